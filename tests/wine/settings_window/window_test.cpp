@@ -1,0 +1,286 @@
+// The main window and the behaviour of its controls as the layer builds
+// them: styles, frame, placement, fixed size, system menu and icon; page
+// switching, radio buttons, drop-down heights, which clicks reach handlers,
+// and mouse movement reaching the hints.
+
+#include "tests/wine/settings_window/test_support.h"
+
+#include "common/install_paths.h"
+
+#include <gtest/gtest.h>
+
+namespace sy_test {
+namespace {
+
+class window_test : public testing::Test {
+ protected:
+  temp_install install;
+  std::unique_ptr<sy::settings_form> form = build_dialog();
+  HWND window = form->settings_window.handle();
+};
+
+TEST_F(window_test, has_its_caption_styles_and_client_size) {
+  EXPECT_EQ(window_text(window), "朔云中文系统设置");
+  const LONG_PTR style = GetWindowLongPtrA(window, GWL_STYLE);
+  const LONG_PTR wanted = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+  EXPECT_EQ(style & wanted, wanted);
+  EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
+  EXPECT_EQ(style & WS_VISIBLE, 0) << "hidden until the message loop shows it";
+  const LONG_PTR ex_wanted = WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
+  EXPECT_EQ(GetWindowLongPtrA(window, GWL_EXSTYLE) & ex_wanted, ex_wanted);
+
+  RECT client{};
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 421);
+  EXPECT_EQ(client.bottom, 370);
+  EXPECT_EQ(GetClassLongPtrA(window, GCLP_HBRBACKGROUND), COLOR_BTNFACE + 1);
+}
+
+TEST_F(window_test, the_98_variant_appends_98_to_the_caption) {
+  HKEY key = nullptr;
+  RegOpenKeyExA(HKEY_LOCAL_MACHINE, sy::PRODUCT_KEY, 0, KEY_SET_VALUE, &key);
+  RegSetValueExA(key, "系统目录98", 0, REG_SZ, reinterpret_cast<const BYTE*>(install.directory().c_str()),
+                 DWORD(install.directory().size() + 1));
+  RegCloseKey(key);
+  struct caption_case {
+    const char* arguments;
+    const char* caption;
+  } cases[] = {{"98 1234", "朔云中文系统设置98"}, {"\"98\"", "朔云中文系统设置98"}, {"098", "朔云中文系统设置"}};
+  for (const caption_case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    auto variant = build_dialog(c.arguments);
+    EXPECT_EQ(window_text(variant->settings_window.handle()), c.caption);
+  }
+}
+
+TEST_F(window_test, is_centred_on_the_primary_display) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  EXPECT_EQ(r.left, (GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) / 2);
+  EXPECT_EQ(r.top, (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) / 2);
+}
+
+TEST_F(window_test, system_menu_has_no_close_item_and_there_is_no_icon) {
+  HMENU menu = GetSystemMenu(window, FALSE);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND), UINT(-1));
+  EXPECT_EQ(SendMessageA(window, WM_GETICON, ICON_BIG, 0), 0);
+  EXPECT_EQ(SendMessageA(window, WM_GETICON, ICON_SMALL, 0), 0);
+  EXPECT_EQ(GetClassLongPtrA(window, GCLP_HICON), 0);
+  EXPECT_EQ(GetClassLongPtrA(window, GCLP_HICONSM), 0);
+}
+
+TEST_F(window_test, the_frame_cannot_be_dragged_to_another_size) {
+  show_now(*form);
+  RECT before{};
+  GetWindowRect(window, &before);
+
+  // No sizing cursor anywhere on the border: every sizing hit is a plain border.
+  const POINT border_points[] = {{before.left, (before.top + before.bottom) / 2},
+                                 {before.right - 1, (before.top + before.bottom) / 2},
+                                 {(before.left + before.right) / 2, before.bottom - 1},
+                                 {before.right - 1, before.bottom - 1},
+                                 {before.left, before.top}};
+  for (const POINT& p : border_points) {
+    EXPECT_EQ(SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)), HTBORDER) << p.x << "," << p.y;
+  }
+  MINMAXINFO limits{};
+  SendMessageA(window, WM_GETMINMAXINFO, 0, LPARAM(&limits));
+  EXPECT_EQ(limits.ptMinTrackSize.x, before.right - before.left);
+  EXPECT_EQ(limits.ptMaxTrackSize.x, before.right - before.left);
+  EXPECT_EQ(limits.ptMinTrackSize.y, before.bottom - before.top);
+  EXPECT_EQ(limits.ptMaxTrackSize.y, before.bottom - before.top);
+
+  // A drag of the bottom-right corner with the real mouse.
+  SetCursorPos(before.right - 1, before.bottom - 1);
+  pump_messages_for(50);
+  mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+  pump_messages_for(50);
+  SetCursorPos(before.right + 60, before.bottom + 40);
+  pump_messages_for(50);
+  mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+  pump_messages_for(100);
+  RECT after{};
+  GetWindowRect(window, &after);
+  EXPECT_EQ(after.right - after.left, before.right - before.left);
+  EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+
+  // Keyboard sizing through the system menu gets no further.
+  PostMessageA(window, WM_SYSCOMMAND, SC_SIZE, 0);
+  PostMessageA(window, WM_KEYDOWN, VK_RIGHT, 0);
+  PostMessageA(window, WM_KEYDOWN, VK_RETURN, 0);
+  pump_messages_for(100);
+  GetWindowRect(window, &after);
+  EXPECT_EQ(after.right - after.left, before.right - before.left);
+}
+
+TEST_F(window_test, first_pages_are_selected_and_a_tab_click_switches_pages) {
+  EXPECT_EQ(form->outer_tabs.selected_index(), 0);
+  EXPECT_EQ(form->inner_tabs.selected_index(), 0);
+  auto visible_pages = [](const sy::tab_control& tabs) {
+    std::string shown;
+    for (int i = 0; i < tabs.page_count(); ++i) shown += tabs.page(i).is_visible() ? '1' : '0';
+    return shown;
+  };
+  EXPECT_EQ(visible_pages(form->outer_tabs), "1000");
+  EXPECT_EQ(visible_pages(form->inner_tabs), "1000");
+
+  for (HWND tabs : {form->outer_tabs.handle(), form->inner_tabs.handle()}) {
+    const LONG_PTR style = GetWindowLongPtrA(tabs, GWL_STYLE);
+    EXPECT_TRUE(style & TCS_FOCUSNEVER);
+    EXPECT_FALSE(style & WS_TABSTOP);
+  }
+  EXPECT_FALSE(GetWindowLongPtrA(form->outer_tabs.handle(), GWL_STYLE) & TCS_BOTTOM);
+  EXPECT_TRUE(GetWindowLongPtrA(form->inner_tabs.handle(), GWL_STYLE) & TCS_BOTTOM);
+
+  show_now(*form);
+  struct tab_click {
+    const sy::tab_control& tabs;
+    int index;
+    const char* outer_shown;
+    const char* inner_shown;
+  } clicks[] = {{form->outer_tabs, 2, "0010", "1000"},
+                {form->outer_tabs, 0, "1000", "1000"},
+                {form->inner_tabs, 3, "1000", "0001"},
+                {form->inner_tabs, 1, "1000", "0100"}};
+  for (const tab_click& c : clicks) {
+    RECT item{};
+    SendMessageA(c.tabs.handle(), TCM_GETITEMRECT, WPARAM(c.index), LPARAM(&item));
+    click_at(c.tabs.handle(), (item.left + item.right) / 2, (item.top + item.bottom) / 2);
+    EXPECT_EQ(c.tabs.selected_index(), c.index);
+    EXPECT_EQ(visible_pages(form->outer_tabs), c.outer_shown);
+    EXPECT_EQ(visible_pages(form->inner_tabs), c.inner_shown);
+  }
+  EXPECT_NE(GetFocus(), form->outer_tabs.handle());
+  EXPECT_NE(GetFocus(), form->inner_tabs.handle());
+}
+
+TEST_F(window_test, a_radio_button_click_unchecks_its_sibling) {
+  const sy::radio_button gb2312 = form->gb2312_radio, gbk = form->gbk_radio;
+  for (const sy::radio_button& clicked : {gbk, gb2312, gbk}) {
+    SendMessageA(clicked.handle(), BM_CLICK, 0, 0);
+    pump_messages();
+    EXPECT_EQ(gbk.is_checked(), clicked.handle() == gbk.handle());
+    EXPECT_EQ(gb2312.is_checked(), clicked.handle() == gb2312.handle());
+  }
+}
+
+bool running_on_wine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
+
+// Height of the opened control as the combo box reports it. Wine reports the
+// list's room below the selection field, not the whole height it was given,
+// so on Wine the closed height is added back (a known Wine difference: this
+// fails loudly if Wine starts to report as Windows does).
+int opened_height(HWND list) {
+  RECT closed{}, dropped{};
+  GetWindowRect(list, &closed);
+  SendMessageA(list, CB_GETDROPPEDCONTROLRECT, 0, LPARAM(&dropped));
+  const int reported = dropped.bottom - dropped.top;
+  return running_on_wine() ? reported + (closed.bottom - closed.top) : reported;
+}
+
+TEST_F(window_test, an_opened_list_is_one_closed_height_per_item_up_to_eight_plus_one) {
+  show_now(*form);
+  struct list_case {
+    const char* name;
+    const sy::drop_down& list;
+    int page;  // of outer_tabs
+    int items_counted;
+  } cases[] = {{"style_combo", form->style_combo, 1, 3},
+               {"hotkey_combo (70 keys)", form->hotkey_combo, 2, 8},
+               {"enter_key_combo", form->enter_key_combo, 3, 2},
+               {"skin_combo, emptied", form->skin_combo, 2, 1}};
+  form->skin_combo.clear();
+  for (const list_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form->outer_tabs.select(c.page);
+    RECT closed{};
+    GetWindowRect(c.list.handle(), &closed);
+    const int closed_height = closed.bottom - closed.top;
+    SendMessageA(c.list.handle(), CB_SHOWDROPDOWN, TRUE, 0);
+    pump_messages();
+    EXPECT_EQ(opened_height(c.list.handle()), (c.items_counted + 1) * closed_height + 2);
+    if (c.items_counted == 8) {
+      // A long list fills all of it on screen, and scrolls.
+      COMBOBOXINFO parts{};
+      parts.cbSize = sizeof parts;
+      GetComboBoxInfo(c.list.handle(), &parts);
+      EXPECT_TRUE(GetWindowLongPtrA(parts.hwndList, GWL_STYLE) & WS_VSCROLL);
+      RECT shown{};
+      GetWindowRect(parts.hwndList, &shown);
+      EXPECT_EQ(shown.bottom - closed.top, 9 * closed_height + 2);
+    }
+    SendMessageA(c.list.handle(), CB_SHOWDROPDOWN, FALSE, 0);
+    pump_messages();
+  }
+}
+
+TEST_F(window_test, a_number_field_takes_any_text) {
+  SendMessageA(form->speaker_tone_edit.handle(), WM_SETTEXT, 0, LPARAM(""));
+  for (char c : std::string("abc-1x")) SendMessageA(form->speaker_tone_edit.handle(), WM_CHAR, WPARAM(c), 0);
+  EXPECT_EQ(form->speaker_tone_edit.text(), "abc-1x");
+}
+
+TEST_F(window_test, only_a_users_click_runs_a_rule) {
+  // The preview shows exactly while "候选窗使用背景图" is unchecked.
+  const sy::check_box& image = form->background_image_check;
+  const bool loaded = image.is_checked();
+  ASSERT_EQ(form->preview_outer_panel.is_visible(), !loaded);
+
+  // Changed by program: no click, so the preview stays as it was.
+  image.set_checked(!loaded);
+  pump_messages();
+  EXPECT_EQ(form->preview_outer_panel.is_visible(), !loaded);
+  image.set_checked(loaded);
+
+  // Clicked: the check box flips first, then its rule follows it.
+  for (bool checked : {!loaded, loaded}) {
+    SendMessageA(image.handle(), BM_CLICK, 0, 0);
+    pump_messages();
+    EXPECT_EQ(image.is_checked(), checked);
+    EXPECT_EQ(form->preview_outer_panel.is_visible(), !checked);
+  }
+}
+
+TEST_F(window_test, mouse_movement_over_hinted_controls_reaches_the_hints) {
+  ASSERT_NE(form->hint_window, nullptr);
+  auto tools = [&] { return SendMessageA(form->hint_window, TTM_GETTOOLCOUNT, 0, 0); };
+  const LRESULT at_start = tools();
+  struct move_case {
+    const char* name;
+    HWND target;
+    bool hinted;
+  } cases[] = {{"window itself", window, false},
+               {"auto_frequency_check", form->auto_frequency_check.handle(), true},
+               {"speaker_tone_edit", form->speaker_tone_edit.handle(), true},
+               {"search_total_label", form->search_total_label.handle(), false},
+               {"candidate_count_edit", form->candidate_count_edit.handle(), false},
+               {"style_combo", form->style_combo.handle(), false},
+               {"gbk_radio", form->gbk_radio.handle(), false},
+               {"basic_options_group", form->basic_options_group.handle(), false},
+               {"ok_button", form->ok_button.handle(), false}};
+  LRESULT expected = at_start;
+  for (const move_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SendMessageA(c.target, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+    if (c.hinted) ++expected;
+    EXPECT_EQ(tools(), expected);
+  }
+}
+
+TEST_F(window_test, enter_and_escape_neither_save_nor_close) {
+  show_now(*form);
+  SetFocus(form->auto_frequency_check.handle());
+  for (HWND target : {window, form->auto_frequency_check.handle()}) {
+    for (WPARAM key : {VK_RETURN, VK_ESCAPE}) {
+      PostMessageA(target, WM_KEYDOWN, key, 0);
+      PostMessageA(target, WM_KEYUP, key, 0);
+    }
+  }
+  EXPECT_FALSE(pump_messages_for(100)) << "the window asked to close";
+  EXPECT_TRUE(IsWindow(window));
+  EXPECT_EQ(install.read_file("shuoyun.ini"), "<missing>");
+}
+
+}  // namespace
+}  // namespace sy_test
