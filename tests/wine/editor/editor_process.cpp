@@ -63,7 +63,8 @@ void editor_process::choose(UINT command) const {
 HWND editor_process::find_box(const std::string& caption) const {
   const DWORD id = process_.id();
   return find_top_level([&](HWND w) {
-    return process_of(w) == id && class_of(w) == "#32770" && window_text(w) == caption;
+    // Visible: a message box is shown only once its texts exist.
+    return process_of(w) == id && class_of(w) == "#32770" && IsWindowVisible(w) && window_text(w) == caption;
   });
 }
 

@@ -96,7 +96,8 @@ HWND dialog_process::wait_for_message_box(DWORD timeout_ms) const {
   const DWORD end = GetTickCount() + timeout_ms;
   while (static_cast<LONG>(end - GetTickCount()) > 0 && running()) {
     HWND box = find_top_level([id, owner](HWND w) {
-      return process_of(w) == id && class_of(w) == "#32770" && GetWindow(w, GW_OWNER) == owner;
+      // Visible: a message box is shown only once its texts exist.
+      return process_of(w) == id && class_of(w) == "#32770" && GetWindow(w, GW_OWNER) == owner && IsWindowVisible(w);
     });
     if (box) return box;
     pump_messages_for(50);
