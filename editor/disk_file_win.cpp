@@ -1,5 +1,8 @@
 #include "editor/disk_file_win.h"
 
+#include "common/win/gbk_text.h"
+#include "common/win/safe_save.h"
+
 #include <cstring>
 
 namespace sy {
@@ -69,6 +72,8 @@ bool read_piece(HANDLE file, char* out, DWORD size, DWORD& done) {
 
 file_contents read_whole_file(const std::string& path) {
   file_contents result;
+  // A save that was killed halfway may have left the file half written.
+  if ((result.error = recover_interrupted_save(wide_from_gbk(path))) != 0) return result;
   HANDLE file = open_for_reading(path);
   if (file == INVALID_HANDLE_VALUE) {
     result.error = GetLastError();

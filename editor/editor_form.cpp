@@ -1,7 +1,8 @@
 #include "editor/editor_form.h"
 
 #include "common/reload.h"
-#include "common/win/atomic_file.h"
+#include "common/win/gbk_text.h"
+#include "common/win/safe_save.h"
 #include "common/win/win_window_system.h"
 #include "editor/core/editor_text.h"
 #include "editor/cp936_win.h"
@@ -138,7 +139,7 @@ void editor_form::save_and_exit() {
 void editor_form::write_file(const std::string& name, std::string_view bytes) {
   // Never truncate first: the old content stays until the new one is
   // complete on disk, so a failure here loses nothing.
-  const DWORD error = replace_file_atomically(name, bytes);
+  const DWORD error = save_file_safely(wide_from_gbk(name), bytes);
   if (error != 0) fail_with_file_error(error, "write_file");
   win_window_system windows;
   notify_file_reload(windows, name);

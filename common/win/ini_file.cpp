@@ -1,6 +1,7 @@
 #include "common/win/ini_file.h"
 
-#include "common/win/atomic_file.h"
+#include "common/win/gbk_text.h"
+#include "common/win/safe_save.h"
 
 namespace sy {
 
@@ -25,6 +26,8 @@ DWORD read_whole_file(HANDLE file, std::string& bytes) {
 ini_load_result load_ini_file(const std::string& path) {
   ini_load_result result;
   if (path.empty()) return result;
+  // A save that was killed halfway may have left the file half written.
+  if ((result.error = recover_interrupted_save(wide_from_gbk(path))) != 0) return result;
   // Others may keep the file open, the input method above all; reading must
   // never stand in their way.
   const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -42,7 +45,7 @@ ini_load_result load_ini_file(const std::string& path) {
 }
 
 DWORD save_ini_file(const std::string& path, const ini_document& document) {
-  return replace_file_atomically(path, document.bytes());
+  return save_file_safely(wide_from_gbk(path), document.bytes());
 }
 
 }  // namespace sy

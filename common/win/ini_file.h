@@ -22,7 +22,7 @@ struct ini_load_result {
 // or the settings in it would be lost.
 ini_load_result load_ini_file(const std::string& path);
 
-// Writes the document's bytes in place of the file (replace_file_atomically):
+// Writes the document's bytes as the whole file (save_file_safely):
 // 0, or the system error code with the file unchanged.
 DWORD save_ini_file(const std::string& path, const ini_document& document);
 
