@@ -137,8 +137,8 @@ void editor_form::save_and_exit() {
 }
 
 void editor_form::write_file(const std::string& name, std::string_view bytes) {
-  // Never truncate first: the old content stays until the new one is
-  // complete on disk, so a failure here loses nothing.
+  // A complete copy of the old content stays until the new one is complete
+  // on disk, so a failure here loses nothing.
   const DWORD error = save_file_safely(wide_from_gbk(name), bytes);
   if (error != 0) fail_with_file_error(error, "write_file");
   win_window_system windows;

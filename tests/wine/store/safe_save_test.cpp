@@ -344,7 +344,9 @@ TEST(save_file_safely, file_deleted_while_held_open) {
     ASSERT_TRUE(DeleteFileA(path.c_str()));
     error = save(path, "new");
   }
-  if (!sy_test::running_under_wine()) EXPECT_EQ(error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  if (!sy_test::running_under_wine()) {
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  }
   const std::vector<std::string> left = names_in(dir.path());
   EXPECT_TRUE(left.empty() || left == only("shuoyun.ini"));
   // Once it is gone for good, a save creates it.

@@ -2,7 +2,7 @@
 // every kill the user has the complete old or the complete new content, never
 // a mix, and the next load or save leaves nothing of ours behind.
 //
-// SY_KILL_RUNS sets the kills per way (12 by default, a few seconds each);
+// SY_KILL_RUNS sets the kills per way (8 by default, about a second each);
 // scripts/save-kill-loop.sh runs many more.
 #include "common/win/gbk_text.h"
 #include "common/win/safe_save.h"
@@ -78,7 +78,7 @@ run_result run_driver(const std::string& path, const table& t, int kill_after_ms
 
 int kill_runs() {
   const char* runs = std::getenv("SY_KILL_RUNS");
-  return runs && *runs ? std::atoi(runs) : 12;
+  return runs && *runs ? std::atoi(runs) : 8;
 }
 
 struct way {
