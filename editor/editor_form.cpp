@@ -183,6 +183,9 @@ bool editor_form::unchanged_on_disk_or_replace_confirmed() {
   const wchar_t* question = L"另一个程序在文件打开后修改了它。\r\n存盘将替换那些修改，确认存盘吗？";
   if (error == ERROR_FILE_NOT_FOUND) {
     question = L"另一个程序在文件打开后删除或移走了它。\r\n存盘将重新建立这个文件，确认存盘吗？";
+  } else if (error == ERROR_PATH_NOT_FOUND) {
+    report_save_failure(L"文件所在的目录已经不存在，无法存盘：", error);
+    return false;
   } else if (error != 0) {
     report_save_failure(L"存盘前无法读取文件，不能确认它在打开后没有被另一个程序改过：", error);
     return false;
