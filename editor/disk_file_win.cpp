@@ -56,6 +56,12 @@ HANDLE open_for_reading(const std::string& path) {
 bool describe(HANDLE file, file_stamp& stamp) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(file, &info)) return false;
+  // Windows refuses to open a directory as a file; Wine opens it, and it
+  // would read as an empty text that no save can ever write.
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
   stamp.size = uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
   stamp.write_time = uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32 | info.ftLastWriteTime.dwLowDateTime;
   return true;

@@ -10,6 +10,8 @@
 #include "editor/fatal_error_win.h"
 
 #include <cstdio>
+#include <cwchar>
+#include <string>
 #include <utility>
 
 namespace sy {
@@ -44,6 +46,19 @@ BYTE system_font_quality() {
 // Our literals are GBK bytes; a message that must also show a character
 // GBK cannot hold is built in UTF-16 from them.
 std::u16string widen(const std::string& gbk) { return cp936_codec().decode(gbk); }
+
+// What the system says about `error`, in the system's language, without the
+// line end it comes with; empty when it has nothing to say.
+std::wstring system_text(DWORD error) {
+  wchar_t* buffer = nullptr;
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring text(buffer ? buffer : L"", buffer ? length : 0);
+  LocalFree(buffer);
+  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
+  return text;
+}
 
 }  // namespace
 
@@ -92,6 +107,10 @@ void editor_form::build_editor_form(std::string argument) {
   load_file();
 
   main_window.clear_big_icon();
+
+  // Typing goes into the table from the start.
+  SetFocus(text_area.handle());
+  taking_commands = true;
 }
 
 void editor_form::load_file() {
@@ -102,7 +121,7 @@ void editor_form::load_file() {
   std::u16string text;
   {
     file_contents file = read_whole_file(file_argument);
-    if (file.error != 0) fail_with_file_error(file.error, "load_file");
+    if (file.error != 0) fail_with_file_error(main_window.handle(), file.error, "load_file");
     loaded = file.stamp;
     loaded_text shown = text_from_file_bytes(file.bytes);
     std::string().swap(file.bytes);  // a large table: hold as few copies as possible
@@ -110,11 +129,12 @@ void editor_form::load_file() {
     text = cp936_codec().decode(shown.text);
   }
   text_area.set_text(text);
+  file_loaded = true;
   status_bar.set_simple_text(("当前文件：" + file_argument).c_str());
 }
 
 void editor_form::save_and_exit() {
-  if (file_argument.empty()) {
+  if (!file_loaded) {
     MessageBoxA(main_window.handle(), "编辑器启动时没有指定文件，无法存盘。", INFORMATION, MB_OK | MB_ICONINFORMATION);
     return;
   }
@@ -126,23 +146,25 @@ void editor_form::save_and_exit() {
       refuse_unencodable(encoded.bad_index, encoded.bad_line, encoded.bad_code_point);
       return;
     }
-    // The text as the control holds it, then the part after 0x1A that was
-    // never shown (file_bytes_from_text), without copying a large table.
-    bytes = std::move(encoded.bytes);
-    bytes += tail;
+    bytes = file_bytes_from_text(std::move(encoded.bytes), tail);
   }
   if (!unchanged_on_disk_or_replace_confirmed()) return;
-  write_file(file_argument, bytes);
+  if (!write_file(file_argument, bytes)) return;
   PostMessageA(main_window.handle(), WM_CLOSE, 0, 0);
 }
 
-void editor_form::write_file(const std::string& name, std::string_view bytes) {
+bool editor_form::write_file(const std::string& name, std::string_view bytes) {
   // A complete copy of the old content stays until the new one is complete
   // on disk, so a failure here loses nothing.
-  const DWORD error = save_file_safely(wide_from_gbk(name), bytes);
-  if (error != 0) fail_with_file_error(error, "write_file");
+  save_failure failure;
+  const DWORD error = save_file_safely(wide_from_gbk(name), bytes, &failure);
+  if (error != 0) {
+    report_save_failure(L"无法写入文件：", error, failure.backup_path);
+    return false;
+  }
   win_window_system windows;
   notify_file_reload(windows, name);
+  return true;
 }
 
 void editor_form::discard_and_exit() {
@@ -157,13 +179,33 @@ bool editor_form::unchanged_on_disk_or_replace_confirmed() {
   const DWORD error = read_file_stamp(file_argument, now);
   if (error == 0 && now == loaded) return true;
   // A file that was deleted or moved away meanwhile is a change like any
-  // other; a file we cannot read now could not be written either.
-  if (error != 0 && error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
-    fail_with_file_error(error, "write_file");
+  // other, and saving makes it anew. A file we cannot read now, or whose
+  // directory is gone, could not be written either.
+  const wchar_t* question = L"另一个程序在文件打开后修改了它。\r\n存盘将替换那些修改，确认存盘吗？";
+  if (error == ERROR_FILE_NOT_FOUND) {
+    question = L"另一个程序在文件打开后删除或移走了它。\r\n存盘将重新建立这个文件，确认存盘吗？";
+  } else if (error == ERROR_PATH_NOT_FOUND) {
+    report_save_failure(L"文件所在的目录已经不存在，无法存盘：", error);
+    return false;
+  } else if (error != 0) {
+    report_save_failure(L"存盘前无法读取文件，不能确认它在打开后没有被另一个程序改过：", error);
+    return false;
   }
-  return MessageBoxA(main_window.handle(),
-                     "另一个程序在文件打开后修改了它。\r\n存盘将替换那些修改，确认存盘吗？",
-                     INFORMATION, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+  return MessageBoxW(main_window.handle(), question, L"信息", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
+void editor_form::report_save_failure(const wchar_t* what, DWORD error, const std::wstring& backup_path) {
+  wchar_t number[40];
+  std::swprintf(number, sizeof number / sizeof *number, L"（错误号 %lu）", static_cast<unsigned long>(error));
+  const std::wstring reason = system_text(error);
+  const std::wstring message = std::wstring(what) + L"\r\n" + wide_from_gbk(file_argument) + L"\r\n\r\n" +
+                               (reason.empty() ? L"系统没有说明原因。" : reason) + number +
+                               (backup_path.empty()
+                                    ? std::wstring(L"\r\n\r\n文件保持原样，编辑的内容都还在。")
+                                    : L"\r\n\r\n文件原来的内容没能放回，完整地保存在：\r\n" + backup_path +
+                                          L"\r\n编辑的内容都还在。") +
+                               L"\r\n排除原因后可以再选“存盘退出”。";
+  MessageBoxW(main_window.handle(), message.c_str(), L"存盘失败", MB_OK | MB_ICONERROR);
 }
 
 void editor_form::refuse_unencodable(size_t index, size_t line, char32_t code_point) {
@@ -188,6 +230,9 @@ void editor_form::refuse_unencodable(size_t index, size_t line, char32_t code_po
 }
 
 void editor_form::on_command(unsigned id) {
+  // Under the load error box the window is still empty: a save there would
+  // replace the file with nothing.
+  if (!taking_commands) return;
   switch (id) {
     case SAVE_AND_EXIT_COMMAND: save_and_exit(); break;
     case DISCARD_AND_EXIT_COMMAND: discard_and_exit(); break;
@@ -202,6 +247,11 @@ bool editor_form::handle_message(UINT message, WPARAM wparam, LPARAM lparam, LRE
       on_command(LOWORD(wparam));
       return true;
     case WM_SIZE: on_size(); return true;
+    case WM_SETFOCUS:
+      // Activation (also when a message box closes) gives the focus to the
+      // window; the caret and any selection belong in the text.
+      if (text_area.handle()) SetFocus(text_area.handle());
+      return true;
     case WM_DESTROY: PostQuitMessage(0); return true;
   }
   return false;

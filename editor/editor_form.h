@@ -26,6 +26,8 @@ struct editor_form : message_handler {
   std::string tail;           // the file's bytes from the first 0x1A on: not shown, written back after the text
   file_stamp loaded;          // the file as it was loaded, to notice another program's change before writing
   HFONT text_font = nullptr;  // the text area's own font, freed with the form
+  bool file_loaded = false;      // the file was read: only then is there something to save to
+  bool taking_commands = false;  // once built and loaded; never while a load error is shown
 
   editor_form() = default;
   editor_form(const editor_form&) = delete;
@@ -36,8 +38,10 @@ struct editor_form : message_handler {
   // read ends the process with its error number.
   void build_editor_form(std::string file_argument);
   void load_file();
+  // A save that fails says why in a box and keeps editing: the file is as it
+  // was, the text and the caret too, and the user can simply try again.
   void save_and_exit();
-  void write_file(const std::string& name, std::string_view bytes);
+  bool write_file(const std::string& name, std::string_view bytes);  // false: failed, and said so
   void discard_and_exit();
 
   void on_command(unsigned id);
@@ -47,6 +51,8 @@ struct editor_form : message_handler {
  private:
   bool unchanged_on_disk_or_replace_confirmed();
   void refuse_unencodable(size_t index, size_t line, char32_t code_point);
+  // `backup_path`: where the old content is when it could not be put back.
+  void report_save_failure(const wchar_t* what, DWORD error, const std::wstring& backup_path = {});
 };
 
 }  // namespace sy

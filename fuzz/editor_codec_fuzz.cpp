@@ -31,7 +31,10 @@ std::string with_cr_line_ends(std::string_view s) {
 void check_codec(const sy::gbk_codec& codec, std::string_view bytes) {
   const std::u16string units = codec.decode(bytes);
   check(units.size() <= bytes.size());
-  for (char16_t ch : units) check(ch < 0xD800 || ch > 0xDBFF);  // never half of a real pair
+  for (char16_t ch : units) {
+    check(ch < 0xD800 || ch > 0xDBFF);  // never half of a real pair
+    check(ch != 0);                      // the edit control's text would end there
+  }
   const sy::gbk_codec::encode_result back = codec.encode(units);
   check(back.ok());
   check(back.bytes == bytes);

@@ -35,12 +35,4 @@ multiline_edit multiline_edit::create(HWND parent, int id, DWORD style, DWORD ex
                                         GetModuleHandleW(nullptr), nullptr));
 }
 
-std::u16string multiline_edit::text() const {
-  const LRESULT length = SendMessageW(handle_, WM_GETTEXTLENGTH, 0, 0);
-  std::u16string text(size_t(length) + 1, u'\0');
-  const LRESULT copied = SendMessageW(handle_, WM_GETTEXT, WPARAM(text.size()), LPARAM(&text[0]));
-  text.resize(size_t(copied));
-  return text;
-}
-
 }  // namespace sy

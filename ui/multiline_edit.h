@@ -17,6 +17,7 @@ class multiline_edit {
 
   // One call for the whole text: the control lays out its lines once.
   void set_text(const std::u16string& text) const { SendMessageW(handle_, WM_SETTEXT, 0, LPARAM(text.c_str())); }
+  // A copy of the text, read the way with_text reads it.
   std::u16string text() const;
   // Calls use(text) with the control's own buffer, read in place: a large
   // text is not copied. The view is valid only during the call.
@@ -42,6 +43,10 @@ auto multiline_edit::with_text(Use use) const {
     ~unlock() { LocalUnlock(buffer); }
   } unlock_after{buffer};
   return use(text ? std::u16string_view(text, length) : std::u16string_view());
+}
+
+inline std::u16string multiline_edit::text() const {
+  return with_text([](std::u16string_view text) { return std::u16string(text); });
 }
 
 }  // namespace sy

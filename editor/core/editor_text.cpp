@@ -75,12 +75,9 @@ loaded_text text_from_file_bytes(std::string_view file_bytes) {
   return result;
 }
 
-std::string file_bytes_from_text(std::string_view text, std::string_view tail) {
-  std::string bytes;
-  bytes.reserve(text.size() + tail.size());
-  bytes.append(text);
-  bytes.append(tail);
-  return bytes;
+std::string file_bytes_from_text(std::string text, std::string_view tail) {
+  text.append(tail);
+  return text;
 }
 
 }  // namespace sy

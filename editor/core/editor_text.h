@@ -25,9 +25,10 @@ struct loaded_text {
 // last line without an end gains one and an empty input gives an empty text.
 loaded_text text_from_file_bytes(std::string_view file_bytes);
 
-// text + tail: the text exactly as the edit control holds it (nothing added,
-// nothing converted), then the part of the file after 0x1A that was never
-// shown, so that saving does not cut the file short.
-std::string file_bytes_from_text(std::string_view text, std::string_view tail);
+// What a save writes: text + tail, the text exactly as the edit control holds
+// it (nothing added, nothing converted), then the part of the file after 0x1A
+// that was never shown, so that saving does not cut the file short. The text
+// is taken by value: the editor moves a large table's bytes in, uncopied.
+std::string file_bytes_from_text(std::string text, std::string_view tail);
 
 }  // namespace sy

@@ -27,6 +27,14 @@ size_t line_of(std::u16string_view text, size_t index) {
   return line;
 }
 
+// 0x80 in each byte of `word` that is zero or 0x80 and above: the bytes that
+// are not shown as themselves.
+uint64_t not_plain_ascii(uint64_t word) {
+  constexpr uint64_t HIGH = 0x8080808080808080ull, LOW = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t zero = ~(((word & LOW) + LOW) | word) & HIGH;  // no carry crosses a byte
+  return (word & HIGH) | zero;
+}
+
 // How many bytes, in memory order, come before the first nonzero byte of
 // `masked` (8 when there is none). The word was read from memory as it
 // stands, so this holds for little-endian machines, which are all we build for.
@@ -87,21 +95,23 @@ std::u16string gbk_codec::decode(std::string_view gbk) const {
   char16_t* o = &out[0];
   const char16_t* const pairs = pair_to_char_.data();
   while (p != end) {
-    if (*p < 0x80) {
+    if (*p != 0 && *p < 0x80) {
       if (end - p < 8) {
         *o++ = *p++;
         continue;
       }
       // Code tables switch between short ASCII codes and Chinese words:
-      // widen eight bytes at once and keep those before the first high byte.
+      // widen eight bytes at once and keep those before the first high or
+      // zero byte.
       uint64_t word;
       std::memcpy(&word, p, 8);
       for (int k = 0; k < 8; ++k) o[k] = p[k];
-      const size_t ascii = zero_bytes_before(word & 0x8080808080808080ull);
+      const size_t ascii = zero_bytes_before(not_plain_ascii(word));
       p += ascii;
       o += ascii;
       continue;
     }
+    // A zero byte is no lead byte, so it takes the raw byte's way too.
     const char16_t ch = end - p >= 2 ? pairs[*p << 8 | p[1]] : 0;
     if (ch != 0) {
       *o++ = ch;
@@ -136,7 +146,13 @@ gbk_codec::encode_result gbk_codec::encode(std::u16string_view text) const {
       continue;
     }
     const uint16_t v = bytes_of[*p];
-    if (v == 0) return refused(text, size_t(p - text.data()));
+    if (v == 0) {
+      // The table's 0 means "none", so the zero byte's stand-in is asked for here.
+      if (*p != RAW_BYTE_BASE) return refused(text, size_t(p - text.data()));
+      *o++ = '\0';
+      ++p;
+      continue;
+    }
     // Both bytes are stored either way; a single raw byte's second one is
     // overwritten next (the buffer holds two bytes per unit, so it fits).
     const bool pair = v >= 0x100;

@@ -9,6 +9,12 @@
 // never produces, and encoding turns it back into that byte. decode followed
 // by encode therefore gives back any byte string exactly.
 //
+// A zero byte (a table saved as UTF-16 elsewhere is full of them) is such a
+// byte too, U+DC00: the edit control's text ends at its first U+0000, so a
+// zero shown as itself would cut the text short there. Nobody can type
+// U+DC00 or U+0000, so decode never yields U+0000 and a zero byte in a
+// saved file always comes from one that was loaded.
+//
 // What the user types is another matter: a character that GBK cannot hold is
 // reported by encode, never replaced, so the caller can show where it is.
 
@@ -20,7 +26,7 @@
 
 namespace sy {
 
-inline constexpr char16_t RAW_BYTE_BASE = 0xDC00;  // byte b (0x80..0xFF) that is no character: RAW_BYTE_BASE + b
+inline constexpr char16_t RAW_BYTE_BASE = 0xDC00;  // byte b (0x00, 0x80..0xFF) that is no character: RAW_BYTE_BASE + b
 
 class gbk_codec {
  public:

@@ -61,7 +61,10 @@ TEST(editor_codec, fake_table_decodes_characters_and_keeps_every_other_byte_raw)
       {"lead byte at the end", "ab\x81", {u'a', u'b', raw(0x81)}},
       {"bad lead before a good pair", "\x81\x81\x40", {raw(0x81), 0x4E00}},
       {"0x80 and 0xFF", "\x80\xFF\xFF\x40", {raw(0x80), raw(0xFF), raw(0xFF), u'@'}},
-      {"NUL and ASCII", std::string("\0\x7F", 2), {0, 0x7F}},
+      // The edit control's text would end at a U+0000.
+      {"zero bytes", std::string("\0\x7F\0", 3), {raw(0), 0x7F, raw(0)}},
+      {"zero byte after a lead byte", std::string("\x81\0\x81", 3), {raw(0x81), raw(0), raw(0x81)}},
+      {"UTF-16 text", std::string("\xFF\xFE" "a\0b\0", 6), {raw(0xFF), raw(0xFE), u'a', raw(0), u'b', raw(0)}},
   };
   for (const decode_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -88,11 +91,12 @@ TEST(editor_codec, system_table_decodes_chinese_text) {
 std::string random_file(std::mt19937& rng, size_t length) {
   std::string s;
   while (s.size() < length) {
-    switch (rng() % 8) {
+    switch (rng() % 9) {
       case 0: s += "\r\n"; break;
       case 1: s += char(rng() % 0x80); break;
       case 2: s += char(0x80 + rng() % 0x80); break;  // any high byte
       case 3: s += "abcdefgh"; break;                  // an ASCII run for the fast paths
+      case 4: s += std::string("ab\0cd\0\0efgh", 11).substr(rng() % 11); break;  // zero bytes, as UTF-16 has
       default:  // a pair from the lead and trail ranges, valid or not
         s += char(0x81 + rng() % 0x7E);
         s += char(0x40 + rng() % 0xBF);
@@ -121,9 +125,31 @@ TEST(editor_codec, decode_then_encode_gives_back_any_bytes) {
       const size_t length = round < 2900 ? rng() % 64 : rng() % 20000;
       const std::string file = random_file(rng, length);
       const std::u16string units = codec.decode(file);
+      ASSERT_EQ(units.find(u'\0'), std::u16string::npos) << "round " << round;
       const gbk_codec::encode_result back = codec.encode(units);
       ASSERT_TRUE(back.ok()) << "round " << round << ", refused at " << back.bad_index;
       ASSERT_EQ(back.bytes, file) << "round " << round;
+    }
+  }
+}
+
+// The decoder takes ASCII eight bytes at a time: a zero byte at each place
+// of such a step, alone or after others, must still stop it.
+TEST(editor_codec, zero_bytes_anywhere_in_ascii_runs_are_stand_ins_and_come_back) {
+  const gbk_codec& codec = sy_test::system_gbk_codec();
+  for (size_t at = 0; at < 24; ++at) {
+    for (size_t count : {1, 2, 9}) {
+      SCOPED_TRACE(testing::Message() << "zero bytes at " << at << ", " << count << " of them");
+      std::string file(24, 'x');
+      file.replace(at, 0, std::string(count, '\0'));
+      const std::u16string units = codec.decode(file);
+      ASSERT_EQ(units.size(), file.size());
+      for (size_t i = 0; i < file.size(); ++i) {
+        EXPECT_EQ(units[i], file[i] == '\0' ? raw(0) : u'x') << i;
+      }
+      const gbk_codec::encode_result back = codec.encode(units);
+      ASSERT_TRUE(back.ok());
+      EXPECT_EQ(back.bytes, file);
     }
   }
 }
@@ -144,7 +170,7 @@ TEST(editor_codec, encode_reports_the_first_character_gbk_cannot_hold) {
       {"lone CR or LF does not end a line", u"a\rb\nc\u0E01", 5, 1, 0x0E01, 0x0E01},
       {"lone high surrogate", std::u16string(u"a") + char16_t(0xD800) + u"b", 1, 1, 0xD800, 0xD800},
       {"high surrogate at the end", std::u16string(u"a") + char16_t(0xDBFF), 1, 1, 0xDBFF, 0xDBFF},
-      // Below U+DC80 no byte is raw: those bytes are ASCII and never decode so.
+      // Below U+DC80 only U+DC00 is a raw byte (0x00): the others are ASCII and never decode so.
       {"low surrogate that is no raw byte", std::u16string(1, char16_t(0xDC0D)), 0, 1, 0xDC0D, 0xDC0D},
       {"low surrogate past the raw bytes", std::u16string(u"ok") + char16_t(0xDD00), 2, 1, 0xDD00, 0xDD00},
   };

@@ -31,6 +31,7 @@ const text_case TEXT_CASES[] = {
     {"0x1A at the start", "\x1A" "abc\r\n", "", "\x1A" "abc\r\n"},
     {"lone CR just before 0x1A", "a\r\x1A\n", "a\r\n", "\x1A\n"},
     {"GBK text keeps its bytes", "汉字\r\n词组", "汉字\r\n词组\r\n", ""},
+    {"zero bytes are ordinary bytes", std::string("\0\r\n\0", 4), std::string("\0\r\n\0\r\n", 6), ""},
     {"CR LF across a block edge", filler(31) + "\r\n" + filler(40) + "\r\n", filler(31) + "\r\n" + filler(40) + "\r\n", ""},
     {"lone CR far into the text", filler(70) + "\r" + filler(40) + "\r\n" + filler(10), filler(70) + "\r\n" + filler(40) + "\r\n" + filler(10) + "\r\n", ""},
     {"lone CR as the last byte of a block", filler(31) + "\r" + filler(33), filler(31) + "\r\n" + filler(33) + "\r\n", ""},
@@ -67,6 +68,7 @@ TEST(editor_text, saving_unchanged_text_writes_a_cr_lf_file_back_byte_for_byte) 
       "a\r\n\x1A" "rest\rwith\nany\x1A" "bytes\xFF",
       "\x1A",
       "\x1A" "\r\n\x1A",
+      std::string("a\0b\r\n\0\r\n\x1A\0", 10),
   };
   for (const std::string& file : files) {
     SCOPED_TRACE(testing::PrintToString(file));

@@ -134,6 +134,8 @@ TEST_F(disk_file_adapter, reports_the_system_error_and_no_bytes) {
       {"missing file", dir / "none.usr", ERROR_FILE_NOT_FOUND},
       {"missing directory", dir / "none\\shuoyun.usr", ERROR_PATH_NOT_FOUND},
       {"open for writing elsewhere", locked, ERROR_SHARING_VIOLATION},
+      // Windows refuses to open it; Wine would give an empty file.
+      {"a directory", dir.path(), ERROR_ACCESS_DENIED},
   };
   for (const error_case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -53,6 +53,13 @@ TEST(editor_e2e, shows_the_file_and_saves_it_back_by_the_line_rules) {
        {0xDC81, u'\r', u'\n', 0xDCFF, 0x4E2D, u'x', 0xDC80, u'\r', u'\n'},
        std::string("\x81\r\n\xFF\xD6\xD0x\x80\r\n\x1A\xFFtail\0\r", 17)},
       {"0x1A at the start", "\x1A" "abc", u"", "\x1A" "abc"},
+      // Zero bytes, as a table saved as UTF-16 elsewhere holds them: the
+      // text must not end at the first one.
+      {"zero bytes", std::string("a\0b\0\r\n\0\0c\r\n\0", 12),
+       {u'a', 0xDC00, u'b', 0xDC00, u'\r', u'\n', 0xDC00, 0xDC00, u'c', u'\r', u'\n', 0xDC00, u'\r', u'\n'},
+       std::string("a\0b\0\r\n\0\0c\r\n\0\r\n", 14)},
+      {"zero bytes and a CR LF file", std::string("\0\0\0\r\nx\0\r\n", 9),
+       {0xDC00, 0xDC00, 0xDC00, u'\r', u'\n', u'x', 0xDC00, u'\r', u'\n'}, std::string("\0\0\0\r\nx\0\r\n", 9)},
   };
   for (const file_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -75,6 +82,8 @@ TEST(editor_e2e, saves_what_the_user_typed) {
   write_bytes(path, "aa 工\r\n");
   editor_process editor(in_quotes(path));
   ASSERT_TRUE(editor.wait_until_ready());
+  // Typing goes into the text from the start, before any click.
+  EXPECT_EQ(editor.focus(), editor.text_area());
   editor.type_text(u"zz 朔云\r");
   editor.choose(SAVE_AND_EXIT_COMMAND);
   ASSERT_TRUE(editor.wait_for_exit());
@@ -180,47 +189,40 @@ TEST(editor_e2e, save_without_an_input_method_writes_and_ends) {
   EXPECT_EQ(read_bytes(path), "a\r\nb\r\n");
 }
 
-// A failed file operation ends the editor with the system's error number,
-// after a box that says so; a failed save leaves the file as it was.
-TEST(editor_e2e, file_errors_end_the_editor_with_the_system_error_number) {
+// A file that cannot be loaded ends the editor with the system's error
+// number, after a box that says so. The box is the still empty window's, so
+// that the window takes no command while it is up.
+TEST(editor_e2e, load_errors_end_the_editor_with_the_system_error_number) {
   struct error_case {
     const char* name;
-    bool at_save;
     DWORD error;
   };
   const error_case cases[] = {
-      {"missing file", false, ERROR_FILE_NOT_FOUND},
-      {"missing directory", false, ERROR_PATH_NOT_FOUND},
-      {"open for writing elsewhere while loading", false, ERROR_SHARING_VIOLATION},
-      {"read-only file at save", true, ERROR_ACCESS_DENIED},
-      {"open for writing elsewhere at save", true, ERROR_SHARING_VIOLATION},
+      {"missing file", ERROR_FILE_NOT_FOUND},
+      {"missing directory", ERROR_PATH_NOT_FOUND},
+      {"open for writing elsewhere", ERROR_SHARING_VIOLATION},
+      {"a directory as the file", ERROR_ACCESS_DENIED},
   };
   for (const error_case& c : cases) {
     SCOPED_TRACE(c.name);
     temp_directory dir;
     std::string path = dir / "shuoyun.usr";
-    const std::string content = "aa 工\r\n";
     HANDLE writer = INVALID_HANDLE_VALUE;
-    auto hold_open_for_writing = [&] {
+    if (c.error == ERROR_PATH_NOT_FOUND) path = dir / "none\\shuoyun.usr";
+    if (c.error == ERROR_ACCESS_DENIED) sy_test::make_dir(path);
+    if (c.error == ERROR_SHARING_VIOLATION) {
+      write_bytes(path, "aa 工\r\n");
       writer = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
       ASSERT_NE(writer, INVALID_HANDLE_VALUE);
-    };
-    if (c.error == ERROR_PATH_NOT_FOUND) path = dir / "none\\shuoyun.usr";
-    if (c.error != ERROR_FILE_NOT_FOUND && c.error != ERROR_PATH_NOT_FOUND) write_bytes(path, content);
-    if (c.error == ERROR_ACCESS_DENIED) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
-    if (c.error == ERROR_SHARING_VIOLATION && !c.at_save) hold_open_for_writing();
+    }
 
-    sy_test::standin_process input_method(dir / "received.log");
     editor_process editor(in_quotes(path));
     ASSERT_TRUE(editor.wait_until_ready());
-    if (c.at_save) {
-      if (c.error == ERROR_SHARING_VIOLATION) hold_open_for_writing();
-      editor.choose(SAVE_AND_EXIT_COMMAND);
-    }
     HWND box = editor.wait_for_box("Error");
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr);
+    EXPECT_EQ(GetWindow(box, GW_OWNER), editor.main_window());
+    EXPECT_FALSE(IsWindowEnabled(editor.main_window()));
     const std::string prefix = "Runtime error " + std::to_string(c.error) + " at ";
     EXPECT_EQ(sy_test::box_text(box).substr(0, prefix.size()), prefix) << sy_test::box_text(box);
     EXPECT_NE(GetDlgItem(box, IDOK), nullptr);
@@ -228,41 +230,185 @@ TEST(editor_e2e, file_errors_end_the_editor_with_the_system_error_number) {
     ASSERT_TRUE(editor.wait_for_exit());
     EXPECT_EQ(editor.exit_code(), c.error);
     if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
-    if (c.at_save) {
-      EXPECT_EQ(read_bytes(path), content);
-      EXPECT_EQ(input_method.reload_codes(), std::vector<int>{});
+  }
+}
+
+// The user ends the other program while the load error is shown and chooses
+// "存盘退出" of the empty window: that must not replace the table with nothing.
+TEST(editor_e2e, under_the_load_error_box_no_command_is_taken) {
+  temp_directory dir;
+  const std::string path = dir / "shuoyun.usr";
+  write_bytes(path, "aa 工\r\n");
+  HANDLE writer = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  sy_test::standin_process input_method(dir / "received.log");
+  editor_process editor(in_quotes(path));
+  ASSERT_TRUE(editor.wait_until_ready());
+  HWND box = editor.wait_for_box("Error");
+  ASSERT_NE(box, nullptr);
+  CloseHandle(writer);
+
+  for (UINT command : {SAVE_AND_EXIT_COMMAND, DISCARD_AND_EXIT_COMMAND}) editor.choose(command);
+  EXPECT_EQ(editor.wait_for_box("信息", 1500), nullptr);
+  EXPECT_EQ(editor.find_box("存盘失败"), nullptr);
+  EXPECT_EQ(read_bytes(path), "aa 工\r\n");
+  sy_test::press_box_button(box, IDOK);
+  ASSERT_TRUE(editor.wait_for_exit());
+  EXPECT_EQ(editor.exit_code(), DWORD(ERROR_SHARING_VIOLATION));
+  EXPECT_EQ(read_bytes(path), "aa 工\r\n");
+  EXPECT_EQ(input_method.reload_codes(), std::vector<int>{});
+}
+
+// A save that fails throws nothing away: a box owned by the window says what
+// failed, on which file and why; the file stays as it was, nothing is sent,
+// and the editor keeps the text and the caret. Once the cause is gone,
+// "存盘退出" simply works.
+TEST(editor_e2e, a_failed_save_keeps_editing_and_the_next_try_saves) {
+  enum class cause { writer, reader, read_only, directory_gone };
+  struct fault_case {
+    const char* name;
+    cause what;
+    DWORD error;
+  };
+  const fault_case cases[] = {
+      // The change check cannot read a file that another program writes.
+      {"open for writing elsewhere", cause::writer, ERROR_SHARING_VIOLATION},
+      // It can read it, but the file cannot be replaced while it is open.
+      {"open for reading elsewhere", cause::reader, ERROR_SHARING_VIOLATION},
+      {"read-only file", cause::read_only, ERROR_ACCESS_DENIED},
+      {"directory gone", cause::directory_gone, ERROR_PATH_NOT_FOUND},
+  };
+  for (const fault_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_directory dir;
+    const std::string folder = dir / "朔云中文";
+    sy_test::make_dir(folder);
+    const std::string path = folder + "\\shuoyun.usr";
+    const std::string content = "aa 工\r\n";
+    write_bytes(path, content);
+    sy_test::standin_process input_method(dir / "received.log", path);
+    ASSERT_TRUE(input_method.ready());
+    editor_process editor(in_quotes(path));
+    ASSERT_TRUE(editor.wait_until_ready());
+    editor.type_text(u"zz 了\r");
+    SendMessageW(editor.text_area(), EM_SETSEL, 1, 3);
+    const std::u16string typed = editor.text();
+
+    HANDLE other = INVALID_HANDLE_VALUE;
+    switch (c.what) {
+      case cause::writer:
+        other = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(other, INVALID_HANDLE_VALUE);
+        break;
+      case cause::reader:
+        other = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(other, INVALID_HANDLE_VALUE);
+        break;
+      case cause::read_only: ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY)); break;
+      case cause::directory_gone: sy_test::remove_tree(folder); break;
     }
+
+    editor.choose(SAVE_AND_EXIT_COMMAND);
+    HWND box = editor.wait_for_box("存盘失败");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(GetWindow(box, GW_OWNER), editor.main_window());
+    const std::u16string message = sy_test::box_wide_text(box);
+    wchar_t wide_path[MAX_PATH] = {};
+    MultiByteToWideChar(936, 0, path.c_str(), -1, wide_path, MAX_PATH);
+    EXPECT_NE(message.find(reinterpret_cast<const char16_t*>(wide_path)), std::u16string::npos);
+    const std::string number = std::to_string(c.error);
+    EXPECT_NE(message.find(u"错误号 " + std::u16string(number.begin(), number.end())), std::u16string::npos)
+        << sy_test::box_text(box);
+    EXPECT_NE(message.find(u"存盘退出"), std::u16string::npos);
+    sy_test::press_box_button(box, IDOK);
+
+    EXPECT_FALSE(editor.wait_for_exit(1500));
+    EXPECT_EQ(editor.find_box("存盘失败"), nullptr);
+    EXPECT_EQ(editor.text(), typed);
+    EXPECT_EQ(editor.selection(), (std::pair<DWORD, DWORD>(1, 3)));
+    EXPECT_EQ(editor.focus(), editor.text_area());
+    EXPECT_EQ(input_method.reload_codes(), std::vector<int>{});
+    if (c.what == cause::directory_gone) {
+      EXPECT_FALSE(sy_test::file_exists(folder));
+    } else {
+      EXPECT_EQ(read_bytes(path), content);
+    }
+
+    // The cause goes away; the same command now saves.
+    if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
+    if (c.what == cause::read_only) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (c.what == cause::directory_gone) sy_test::make_dir(folder);
+    editor.choose(SAVE_AND_EXIT_COMMAND);
+    if (c.what == cause::directory_gone) {  // the file is gone: saving asks before making it anew
+      box = editor.wait_for_box("信息");
+      ASSERT_NE(box, nullptr);
+      sy_test::press_box_button(box, IDYES);
+    }
+    ASSERT_TRUE(editor.wait_for_exit());
+    EXPECT_EQ(editor.exit_code(), 0u);
+    EXPECT_EQ(read_bytes(path), "zz 了\r\naa 工\r\n");
+    EXPECT_EQ(input_method.reload_codes(), std::vector<int>{113});
   }
 }
 
 // The input method stores a chosen phrase in its user table at once, also
 // while the editor is open: saving must not wipe that out unasked.
+// A file deleted meanwhile is such a change too; saving makes it anew.
 TEST(editor_e2e, save_asks_before_replacing_a_change_made_by_another_program) {
-  temp_directory dir;
-  const std::string path = dir / "shuoyun.usr";
-  write_bytes(path, "aa 工\r\n");
-  editor_process editor(in_quotes(path));
-  ASSERT_TRUE(editor.wait_until_ready());
-  // Same size and the old time back: only the content tells.
-  const uint64_t loaded_time = sy_test::write_time_of(path);
-  write_bytes(path, "bb 了\r\n");
-  sy_test::set_write_time(path, loaded_time);
+  struct change_case {
+    const char* name;
+    bool deleted;
+    std::u16string said;  // what the question names
+  };
+  const change_case cases[] = {
+      {"changed", false, u"修改"},
+      {"deleted", true, u"删除"},
+  };
+  for (const change_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_directory dir;
+    const std::string path = dir / "shuoyun.usr";
+    write_bytes(path, "aa 工\r\n");
+    sy_test::standin_process input_method(dir / "received.log", path);
+    ASSERT_TRUE(input_method.ready());
+    editor_process editor(in_quotes(path));
+    ASSERT_TRUE(editor.wait_until_ready());
+    if (c.deleted) {
+      ASSERT_TRUE(DeleteFileA(path.c_str()));
+    } else {
+      // Same size and the old time back: only the content tells.
+      const uint64_t loaded_time = sy_test::write_time_of(path);
+      write_bytes(path, "bb 了\r\n");
+      sy_test::set_write_time(path, loaded_time);
+    }
 
-  editor.choose(SAVE_AND_EXIT_COMMAND);
-  HWND box = editor.wait_for_box("信息");
-  ASSERT_NE(box, nullptr);
-  EXPECT_NE(GetDlgItem(box, IDNO), nullptr);
-  sy_test::press_box_button(box, IDNO);
-  EXPECT_FALSE(editor.wait_for_exit(1500));
-  EXPECT_EQ(read_bytes(path), "bb 了\r\n");
+    editor.choose(SAVE_AND_EXIT_COMMAND);
+    HWND box = editor.wait_for_box("信息");
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(sy_test::box_wide_text(box).find(c.said), std::u16string::npos);
+    EXPECT_NE(GetDlgItem(box, IDNO), nullptr);
+    sy_test::press_box_button(box, IDNO);
+    EXPECT_FALSE(editor.wait_for_exit(1500));
+    EXPECT_EQ(editor.focus(), editor.text_area());
+    if (c.deleted) {
+      EXPECT_FALSE(sy_test::file_exists(path));
+    } else {
+      EXPECT_EQ(read_bytes(path), "bb 了\r\n");
+    }
+    EXPECT_EQ(input_method.reload_codes(), std::vector<int>{});
 
-  editor.choose(SAVE_AND_EXIT_COMMAND);
-  box = editor.wait_for_box("信息");
-  ASSERT_NE(box, nullptr);
-  sy_test::press_box_button(box, IDYES);
-  ASSERT_TRUE(editor.wait_for_exit());
-  EXPECT_EQ(editor.exit_code(), 0u);
-  EXPECT_EQ(read_bytes(path), "aa 工\r\n");
+    editor.choose(SAVE_AND_EXIT_COMMAND);
+    box = editor.wait_for_box("信息");
+    ASSERT_NE(box, nullptr);
+    sy_test::press_box_button(box, IDYES);
+    ASSERT_TRUE(editor.wait_for_exit());
+    EXPECT_EQ(editor.exit_code(), 0u);
+    EXPECT_EQ(read_bytes(path), "aa 工\r\n");
+    EXPECT_EQ(input_method.reload_codes(), std::vector<int>{113});
+  }
 }
 
 // A character that GBK cannot hold is never replaced silently: the save
@@ -291,6 +437,9 @@ TEST(editor_e2e, save_refuses_a_typed_character_that_gbk_cannot_hold) {
   EXPECT_FALSE(editor.wait_for_exit(1500));
   EXPECT_EQ(read_bytes(path), "line one\r\nline two\r\n");
   EXPECT_EQ(sy_test::write_time_of(path), time_before);
+  // The character is marked, and the mark shows: the text has the focus.
+  EXPECT_EQ(editor.selection(), (std::pair<DWORD, DWORD>(DWORD(line_two), DWORD(line_two + 1))));
+  EXPECT_EQ(editor.focus(), editor.text_area());
 }
 
 TEST(editor_e2e, without_a_file_argument_the_text_is_empty_and_save_keeps_editing) {

@@ -211,4 +211,52 @@ TEST_F(editor_form_test, text_area_font_draws_as_the_default_quality_font) {
   EXPECT_NE(std::count(expected.begin(), expected.end(), 0xFFFFFFu), long(expected.size()));  // something was drawn
 }
 
+// Typing goes into the text from the start, and comes back to it whenever
+// the window is activated again (a closed message box activates it), with
+// the caret and the selection where they were.
+TEST_F(editor_form_test, keyboard_focus_stays_in_the_text) {
+  build("abc\r\n");
+  HWND edit = form.text_area.handle();
+  EXPECT_EQ(GetFocus(), edit);
+  SendMessageW(edit, EM_SETSEL, 1, 2);
+  SetFocus(form.main_window.handle());
+  EXPECT_EQ(GetFocus(), edit);
+  DWORD start = 0, end = 0;
+  SendMessageW(edit, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+  EXPECT_EQ(start, 1u);
+  EXPECT_EQ(end, 2u);
+}
+
+// A zero byte and a byte that is no character are kept as stand-ins the
+// user can see: each is drawn as a mark of its own, so the text does not
+// silently run together around them.
+TEST_F(editor_form_test, stand_ins_for_kept_bytes_are_visible) {
+  build(std::string("a\0b\xFF c\r\n", 8));
+  HWND edit = form.text_area.handle();
+  ASSERT_EQ(form.text_area.text(), (std::u16string{u'a', 0xDC00, u'b', 0xDCFF, u' ', u'c', u'\r', u'\n'}));
+  auto x_of = [edit](int index) { return short(LOWORD(SendMessageW(edit, EM_POSFROMCHAR, index, 0))); };
+  const int top = short(HIWORD(SendMessageW(edit, EM_POSFROMCHAR, 0, 0)));
+  TEXTMETRICW metrics{};
+  HDC dc = GetDC(edit);
+  HGDIOBJ old_font = SelectObject(dc, form.text_font);
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old_font);
+  RedrawWindow(edit, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+  const struct {
+    int index;
+    bool visible;
+  } places[] = {{1, true}, {3, true}, {4, false}};  // the space shows that a blank place is told apart
+  for (const auto& place : places) {
+    SCOPED_TRACE(place.index);
+    const int left = x_of(place.index), right = x_of(place.index + 1);
+    ASSERT_GT(right, left);
+    int drawn = 0;
+    for (int x = left; x < right; ++x) {
+      for (int y = top; y < top + metrics.tmHeight; ++y) drawn += GetPixel(dc, x, y) != GetSysColor(COLOR_WINDOW);
+    }
+    EXPECT_EQ(drawn > 0, place.visible) << drawn << " pixels drawn";
+  }
+  ReleaseDC(edit, dc);
+}
+
 }  // namespace

@@ -56,6 +56,19 @@ void editor_process::type_text(const std::u16string& text) const {
   for (char16_t ch : text) SendMessageW(edit, WM_CHAR, WPARAM(ch), 1);
 }
 
+std::pair<DWORD, DWORD> editor_process::selection() const {
+  // From the result, which needs no pointer into this process (positions below 65536).
+  const LRESULT both = SendMessageW(text_area(), EM_GETSEL, 0, 0);
+  return {LOWORD(both), HIWORD(both)};
+}
+
+HWND editor_process::focus() const {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(main_window_, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
 void editor_process::choose(UINT command) const {
   PostMessageA(main_window_, WM_COMMAND, MAKEWPARAM(command, 0), 0);
 }
@@ -77,6 +90,13 @@ std::string box_text(HWND box) {
   char text[1024] = {};
   GetDlgItemTextA(box, MESSAGE_TEXT_ID, text, sizeof text);
   return text;
+}
+
+std::u16string box_wide_text(HWND box) {
+  constexpr int MESSAGE_TEXT_ID = 0xFFFF;
+  wchar_t text[2048] = {};
+  GetDlgItemTextW(box, MESSAGE_TEXT_ID, text, 2048);
+  return reinterpret_cast<const char16_t*>(text);
 }
 
 void press_box_button(HWND box, int id) { PostMessageA(GetDlgItem(box, id), BM_CLICK, 0, 0); }

@@ -6,6 +6,7 @@
 #include "tests/wine/support/windows.h"
 
 #include <string>
+#include <utility>
 
 namespace sy_test {
 
@@ -25,6 +26,10 @@ class editor_process {
   // another process (the message carries a pointer), its length can.
   size_t status_length() const;
   void type_text(const std::u16string& text) const;  // replaces the selection, as typing does
+  // The text area's selection, start and end (texts below 65536 characters).
+  std::pair<DWORD, DWORD> selection() const;
+  // The window of the editor's thread that has the keyboard focus.
+  HWND focus() const;
 
   // Chooses a menu command as a click on the menu bar would: WM_COMMAND with
   // the item's identifier, posted to the main window.
@@ -47,6 +52,7 @@ class editor_process {
 
 // A message box's text (its static control) and its answer by button.
 std::string box_text(HWND box);
+std::u16string box_wide_text(HWND box);
 void press_box_button(HWND box, int id);  // IDOK, IDYES, IDNO
 
 }  // namespace sy_test
