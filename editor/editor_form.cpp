@@ -141,7 +141,11 @@ void editor_form::write_file(const std::string& name, std::string_view bytes) {
   const DWORD error = replace_file_atomically(name, bytes);
   if (error != 0) fail_with_file_error(error, "write_file");
   win_window_system windows;
-  notify_file_reload(windows, name);
+  if (notify_file_reload(windows, name) == reload_outcome::not_answered) {
+    // The file is saved; only the running input method goes on with the old one.
+    MessageBoxW(main_window.handle(), L"文件已经保存，但输入法没有响应。输入法将在下次启动时读取这个文件。", L"信息",
+                MB_OK | MB_ICONWARNING);
+  }
 }
 
 void editor_form::discard_and_exit() {

@@ -167,6 +167,7 @@ struct settings_form : message_handler {
   void read_install_location();  // registry, "98" caption, settings path; posts a close request when missing
   void select_first_pages();
   void on_ok();
+  void notify_input_method();  // the reload message; tells the user when it went unanswered
   void on_cancel();
   void post_close() const { PostMessageA(settings_window.handle(), WM_CLOSE, 0, 0); }
   void on_command(HWND control, unsigned notification);
@@ -174,8 +175,8 @@ struct settings_form : message_handler {
 
   // Loading and saving (load_save.cpp).
   void load_settings();
-  // Writes every key and notifies the input method: 0, or the system error
-  // code with nothing notified (on_ok then tells the user and stays open).
+  // Writes every key: 0, or the system error code (on_ok then tells the
+  // user, notifies nobody and stays open).
   unsigned long save_settings();
   void report_save_failure(unsigned long error);
 

@@ -4,6 +4,7 @@
 #include "common/command_line.h"
 #include "common/install_paths.h"
 #include "common/win/registry.h"
+#include "common/win/win_window_system.h"
 #include "settings/settings_form.h"
 
 namespace sy {
@@ -91,7 +92,18 @@ void settings_form::on_ok() {
     report_save_failure(error);  // the user's choices stay on screen to retry or give up
     return;
   }
+  notify_input_method();
   post_close();
+}
+
+void settings_form::notify_input_method() {
+  win_window_system windows;
+  if (notify_settings_reload(windows, command_line_window) != reload_outcome::not_answered) return;
+  // The settings are saved; only the running input method goes on with the old ones.
+  wchar_t caption[64] = {};
+  GetWindowTextW(settings_window.handle(), caption, 64);
+  MessageBoxW(settings_window.handle(), L"设置已经保存，但输入法没有响应。输入法将在下次启动时使用新的设置。", caption,
+              MB_OK | MB_ICONWARNING);
 }
 
 void settings_form::on_cancel() { post_close(); }
