@@ -169,6 +169,25 @@ TEST_F(window_test, a_radio_button_click_unchecks_its_sibling) {
   }
 }
 
+// A radio button tells its parent when it loses the focus with the same code
+// that a combo box uses for opening its list; only a combo box may take it so.
+TEST_F(window_test, radio_buttons_keep_their_size_as_the_focus_comes_and_goes) {
+  show_now(*form);
+  SetForegroundWindow(window);
+  const HWND gb2312 = form->gb2312_radio.handle(), gbk = form->gbk_radio.handle();
+  const RECT gb2312_before = rect_in_parent(gb2312), gbk_before = rect_in_parent(gbk);
+  for (int round = 0; round < 3; ++round) {
+    for (HWND target : {gb2312, gbk, form->auto_frequency_check.handle()}) {
+      SetFocus(target);
+      pump_messages();
+      ASSERT_EQ(GetFocus(), target);
+    }
+  }
+  const RECT gb2312_after = rect_in_parent(gb2312), gbk_after = rect_in_parent(gbk);
+  EXPECT_TRUE(EqualRect(&gb2312_after, &gb2312_before));
+  EXPECT_TRUE(EqualRect(&gbk_after, &gbk_before));
+}
+
 // Height of the opened control as the combo box reports it. Wine reports the
 // list's room below the selection field, not the whole height it was given,
 // so on Wine the closed height is added back (a known Wine difference: this
