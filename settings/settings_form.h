@@ -20,6 +20,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -193,7 +194,9 @@ struct settings_form : message_handler {
 
   // Colour preview (colour_preview.cpp).
   void layout_preview();
-  void paint_preview_frame(HDC dc);
+  std::array<label, 5> preview_samples() const;  // the five colour labels, in row order
+  void match_sample_backgrounds();
+  void paint_preview_frame(HDC dc);  // paints only: moves and recolours nothing
   void pick_text_colour();
   void pick_background_colour();
   void pick_border_colour();
