@@ -51,9 +51,10 @@ editor_form::~editor_form() {
   if (text_font) DeleteObject(text_font);
 }
 
-void editor_form::build_editor_form(std::string argument) {
+bool editor_form::build_editor_form(std::string argument) {
   file_argument = std::move(argument);
-  main_window.create(*this, WINDOW_CLASS, TITLE);
+  // No close command: the only ways out are the two menu commands.
+  if (!main_window.create(*this, WINDOW_CLASS, TITLE, CS_NOCLOSE)) return false;
   HWND window = main_window.handle();
   SetWindowPos(window, nullptr, 200, 108, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   main_window.set_client_size(688, 434);
@@ -70,7 +71,6 @@ void editor_form::build_editor_form(std::string argument) {
   status_bar.set_simple(true);
   status_bar.set_simple_text("朔云中文文件编辑器");
 
-  // The only ways out are the two menu commands.
   main_window.remove_close_item();
 
   menu_bar = sy::menu_bar::create();
@@ -91,6 +91,7 @@ void editor_form::build_editor_form(std::string argument) {
   load_file();
 
   main_window.clear_big_icon();
+  return true;
 }
 
 void editor_form::load_file() {

@@ -33,8 +33,9 @@ struct editor_form : message_handler {
   ~editor_form();
 
   // Builds and shows the window, then loads the file; a file that cannot be
-  // read ends the process with its error number.
-  void build_editor_form(std::string file_argument);
+  // read ends the process with its error number. False when the window could
+  // not be created (main_window.creation_error() says why).
+  bool build_editor_form(std::string file_argument);
   void load_file();
   void save_and_exit();
   void write_file(const std::string& name, std::string_view bytes);

@@ -153,7 +153,7 @@ struct settings_form : message_handler {
   HWND hint_window = nullptr;
 
   // Window and pages (pages.cpp, window.cpp).
-  void create_window();
+  bool create_window();  // false when the window could not be created
   void create_tabs();
   void create_basic_page();
   void create_advanced_page();
@@ -220,12 +220,16 @@ struct settings_form : message_handler {
 };
 
 // Builds the window and every control, hidden, without start_up: the window
-// as built, before the settings reach it.
-std::unique_ptr<settings_form> construct_settings_window(const std::string& command_line);
+// as built, before the settings reach it. Null when the window could not be
+// created; `creation_error` then holds the system's error code.
+std::unique_ptr<settings_form> construct_settings_window(const std::string& command_line,
+                                                         unsigned long* creation_error = nullptr);
 
 // Builds the whole window hidden, runs start_up and returns the form; the
 // command line is the process's whole command line, program name first.
-std::unique_ptr<settings_form> build_settings_window(const std::string& command_line);
+// Null, with nothing left behind, when the window could not be created.
+std::unique_ptr<settings_form> build_settings_window(const std::string& command_line,
+                                                     unsigned long* creation_error = nullptr);
 
 // Shows the window and dispatches messages until the quit message.
 int run_message_loop(settings_form& form);

@@ -11,10 +11,14 @@ namespace sy {
 
 settings_form::~settings_form() { settings_window.destroy(); }
 
-std::unique_ptr<settings_form> construct_settings_window(const std::string& command_line) {
+std::unique_ptr<settings_form> construct_settings_window(const std::string& command_line,
+                                                         unsigned long* creation_error) {
   auto form = std::make_unique<settings_form>();
   form->command_line = command_line;
-  form->create_window();
+  if (!form->create_window()) {
+    if (creation_error) *creation_error = form->settings_window.creation_error();
+    return nullptr;
+  }
   form->create_tabs();
   form->create_basic_page();
   form->create_advanced_page();
@@ -30,8 +34,10 @@ std::unique_ptr<settings_form> construct_settings_window(const std::string& comm
   return form;
 }
 
-std::unique_ptr<settings_form> build_settings_window(const std::string& command_line) {
-  auto form = construct_settings_window(command_line);
+std::unique_ptr<settings_form> build_settings_window(const std::string& command_line,
+                                                     unsigned long* creation_error) {
+  auto form = construct_settings_window(command_line, creation_error);
+  if (!form) return nullptr;
   form->start_up();
   form->settings_window.clear_big_icon();
   return form;

@@ -334,4 +334,27 @@ TEST(editor_e2e, without_a_file_argument_the_text_is_empty_and_save_keeps_editin
   EXPECT_EQ(editor.text(), u"abc");
 }
 
+// The editor has no close command: Alt+F4 from the keyboard and SC_CLOSE from
+// another program leave it open with its edits; a close request from another
+// program ends it at once, without saving and without asking.
+TEST(editor_e2e, only_a_close_request_from_outside_closes_it) {
+  temp_directory dir;
+  const std::string path = dir / "shuoyun.usr";
+  write_bytes(path, "aa 工\r\n");
+  editor_process editor(in_quotes(path));
+  ASSERT_TRUE(editor.wait_until_ready());
+  editor.type_text(u"typed ");
+
+  ASSERT_TRUE(sy_test::type_alt_f4_to(editor.main_window()));
+  EXPECT_FALSE(editor.wait_for_exit(1000)) << "Alt+F4 closed it";
+  PostMessageA(editor.main_window(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_FALSE(editor.wait_for_exit(1000)) << "SC_CLOSE closed it";
+  EXPECT_EQ(editor.text(), u"typed aa 工\r\n");
+
+  PostMessageA(editor.main_window(), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(editor.wait_for_exit(5000));
+  EXPECT_EQ(editor.exit_code(), 0u);
+  EXPECT_EQ(read_bytes(path), "aa 工\r\n");
+}
+
 }  // namespace
