@@ -214,9 +214,6 @@ struct settings_form : message_handler {
   void on_temporary_pinyin_clicked();
   void on_pinyin_phrase_clicked();
   void apply_background_image_rule();
-  // Both start-up groups of rules, for callers outside start_up (start_up
-  // runs the two groups around filling the hotkey list).
-  void apply_dependencies_at_start();
 };
 
 // Builds the window and every control, hidden, without start_up: the window
