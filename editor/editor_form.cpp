@@ -67,9 +67,10 @@ editor_form::~editor_form() {
   if (text_font) DeleteObject(text_font);
 }
 
-void editor_form::build_editor_form(std::string argument) {
+bool editor_form::build_editor_form(std::string argument) {
   file_argument = std::move(argument);
-  main_window.create(*this, WINDOW_CLASS, TITLE);
+  // No close command: the only ways out are the two menu commands.
+  if (!main_window.create(*this, WINDOW_CLASS, TITLE, CS_NOCLOSE)) return false;
   HWND window = main_window.handle();
   SetWindowPos(window, nullptr, 200, 108, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   main_window.set_client_size(688, 434);
@@ -86,7 +87,6 @@ void editor_form::build_editor_form(std::string argument) {
   status_bar.set_simple(true);
   status_bar.set_simple_text("朔云中文文件编辑器");
 
-  // The only ways out are the two menu commands.
   main_window.remove_close_item();
 
   menu_bar = sy::menu_bar::create();
@@ -111,6 +111,7 @@ void editor_form::build_editor_form(std::string argument) {
   // Typing goes into the table from the start.
   SetFocus(text_area.handle());
   taking_commands = true;
+  return true;
 }
 
 void editor_form::load_file() {
@@ -163,7 +164,11 @@ bool editor_form::write_file(const std::string& name, std::string_view bytes) {
     return false;
   }
   win_window_system windows;
-  notify_file_reload(windows, name);
+  if (notify_file_reload(windows, name) == reload_outcome::not_answered) {
+    // The file is saved; only the running input method goes on with the old one.
+    MessageBoxW(main_window.handle(), L"文件已经保存，但输入法没有响应。输入法将在下次启动时读取这个文件。", L"信息",
+                MB_OK | MB_ICONWARNING);
+  }
   return true;
 }
 

@@ -35,8 +35,9 @@ struct editor_form : message_handler {
   ~editor_form();
 
   // Builds and shows the window, then loads the file; a file that cannot be
-  // read ends the process with its error number.
-  void build_editor_form(std::string file_argument);
+  // read ends the process with its error number. False when the window could
+  // not be created (main_window.creation_error() says why).
+  bool build_editor_form(std::string file_argument);
   void load_file();
   // A save that fails says why in a box and keeps editing: the file is as it
   // was, the text and the caret too, and the user can simply try again.

@@ -24,21 +24,28 @@ void settings_form::layout_preview() {
   const int frame_height = outer.bottom - outer.top - 18;
   preview_frame_panel.set_bounds(5, 6, frame_width, frame_height);
   preview_inner_panel.set_bounds(4, 4, frame_width - 8, frame_height - 10);
+  // The samples were built at 14; in the mock-up they stand in one row at 15.
+  for (const label& sample : preview_samples()) sample.move(sample.bounds().left, 15);
+  match_sample_backgrounds();
   colour_dialog.set_owner(settings_window.handle());
+}
+
+std::array<label, 5> settings_form::preview_samples() const {
+  return {text_colour_label, background_colour_label, border_colour_label, auto_phrase_colour_label,
+          hint_code_colour_label};
+}
+
+// Each sample stands on the candidate window's background; whoever changes
+// that background calls this, so that painting only paints.
+void settings_form::match_sample_backgrounds() {
+  const colour_ref background = preview_inner_panel.background_colour();
+  for (const label& sample : preview_samples()) {
+    if (sample.background_colour() != background) sample.set_background_colour(background);
+  }
 }
 
 void settings_form::paint_preview_frame(HDC dc) {
   const colour_ref background = preview_inner_panel.background_colour();
-  const label samples[] = {text_colour_label, background_colour_label, border_colour_label, auto_phrase_colour_label,
-                           hint_code_colour_label};
-  for (const label& sample : samples) {
-    if (sample.background_colour() != background) sample.set_background_colour(background);
-  }
-  // The labels were built at 14 and stand at 15 from the first painting on.
-  const int top = 15;
-  for (const label& sample : samples) {
-    if (sample.bounds().top != top) sample.move(sample.bounds().left, top);
-  }
 
   RECT client{};
   GetClientRect(preview_frame_panel.handle(), &client);
@@ -72,10 +79,8 @@ void settings_form::pick_background_colour() {
   const auto chosen = colour_dialog.choose(preview_inner_panel.background_colour());
   if (!chosen) return;
   preview_inner_panel.set_background_colour(*chosen);
-  for (const label& sample : {text_colour_label, background_colour_label, auto_phrase_colour_label, border_colour_label}) {
-    sample.set_background_colour(*chosen);
-  }
-  preview_frame_panel.repaint();  // gives "提示码" the same background and refills the frame
+  match_sample_backgrounds();
+  preview_frame_panel.repaint();  // refills the ring between the outlines
 }
 
 void settings_form::pick_border_colour() {

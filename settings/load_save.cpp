@@ -4,7 +4,6 @@
 // was, byte for byte.
 
 #include "common/win/ini_file.h"
-#include "common/win/win_window_system.h"
 #include "settings/setting_bindings.h"
 #include "settings/settings_form.h"
 
@@ -86,10 +85,7 @@ unsigned long settings_form::save_settings() {
     write_key(document, setting::phrases_at_full_code, defaults->phrases_at_full_code);
   }
 
-  if (const DWORD error = save_ini_file(settings_path, document)) return error;
-  win_window_system windows;
-  notify_settings_reload(windows, command_line_window);
-  return 0;
+  return save_ini_file(settings_path, document);
 }
 
 // The user's choices are still in the controls, so they can remove the cause

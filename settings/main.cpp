@@ -7,7 +7,10 @@
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   int exit_code = 0;
   {
-    auto form = sy::build_settings_window(GetCommandLineA());
+    unsigned long error = 0;
+    auto form = sy::build_settings_window(GetCommandLineA(), &error);
+    // Without its window the program could only wait for messages that never come.
+    if (!form) return sy::report_window_failure(L"朔云中文系统设置", error);
     exit_code = sy::run_message_loop(*form);
   }  // the window and the form go before the process ends
   return exit_code;

@@ -64,13 +64,4 @@ void settings_form::apply_background_image_rule() {
   preview_outer_panel.show(!background_image_check.is_checked());
 }
 
-// After loading; the alarm rule's disabling half already ran inside loading.
-void settings_form::apply_dependencies_at_start() {
-  apply_auto_word_rule();
-  apply_speaker_rule();
-  on_paging_keys_clicked();
-  apply_joint_search_rule();
-  apply_background_image_rule();
-}
-
 }  // namespace sy

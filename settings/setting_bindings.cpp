@@ -1,6 +1,7 @@
 #include "settings/setting_bindings.h"
 
 #include "common/conversions.h"
+#include "common/install_paths.h"
 
 #include <windows.h>
 
@@ -156,7 +157,7 @@ bool same_file_name(const std::string& a, const std::string& b) {
 void fill_skin_list(const settings_form& f, const drop_down& list, const std::string& stored_name) {
   list.clear();
   WIN32_FIND_DATAA entry;
-  const HANDLE search = FindFirstFileA((f.install_directory + "\\skin\\*.ini").c_str(), &entry);
+  const HANDLE search = FindFirstFileA(skin_pattern_for(f.install_directory).c_str(), &entry);
   if (search != INVALID_HANDLE_VALUE) {
     do list.add_item(entry.cFileName);
     while (FindNextFileA(search, &entry));

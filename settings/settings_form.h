@@ -20,6 +20,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -152,7 +153,7 @@ struct settings_form : message_handler {
   HWND hint_window = nullptr;
 
   // Window and pages (pages.cpp, window.cpp).
-  void create_window();
+  bool create_window();  // false when the window could not be created
   void create_tabs();
   void create_basic_page();
   void create_advanced_page();
@@ -167,6 +168,7 @@ struct settings_form : message_handler {
   void read_install_location();  // registry, "98" caption, settings path; posts a close request when missing
   void select_first_pages();
   void on_ok();
+  void notify_input_method();  // the reload message; tells the user when it went unanswered
   void on_cancel();
   void post_close() const { PostMessageA(settings_window.handle(), WM_CLOSE, 0, 0); }
   void on_command(HWND control, unsigned notification);
@@ -174,8 +176,8 @@ struct settings_form : message_handler {
 
   // Loading and saving (load_save.cpp).
   void load_settings();
-  // Writes every key and notifies the input method: 0, or the system error
-  // code with nothing notified (on_ok then tells the user and stays open).
+  // Writes every key: 0, or the system error code (on_ok then tells the
+  // user, notifies nobody and stays open).
   unsigned long save_settings();
   void report_save_failure(unsigned long error);
 
@@ -192,7 +194,9 @@ struct settings_form : message_handler {
 
   // Colour preview (colour_preview.cpp).
   void layout_preview();
-  void paint_preview_frame(HDC dc);
+  std::array<label, 5> preview_samples() const;  // the five colour labels, in row order
+  void match_sample_backgrounds();
+  void paint_preview_frame(HDC dc);  // paints only: moves and recolours nothing
   void pick_text_colour();
   void pick_background_colour();
   void pick_border_colour();
@@ -210,18 +214,19 @@ struct settings_form : message_handler {
   void on_temporary_pinyin_clicked();
   void on_pinyin_phrase_clicked();
   void apply_background_image_rule();
-  // Both start-up groups of rules, for callers outside start_up (start_up
-  // runs the two groups around filling the hotkey list).
-  void apply_dependencies_at_start();
 };
 
 // Builds the window and every control, hidden, without start_up: the window
-// as built, before the settings reach it.
-std::unique_ptr<settings_form> construct_settings_window(const std::string& command_line);
+// as built, before the settings reach it. Null when the window could not be
+// created; `creation_error` then holds the system's error code.
+std::unique_ptr<settings_form> construct_settings_window(const std::string& command_line,
+                                                         unsigned long* creation_error = nullptr);
 
 // Builds the whole window hidden, runs start_up and returns the form; the
 // command line is the process's whole command line, program name first.
-std::unique_ptr<settings_form> build_settings_window(const std::string& command_line);
+// Null, with nothing left behind, when the window could not be created.
+std::unique_ptr<settings_form> build_settings_window(const std::string& command_line,
+                                                     unsigned long* creation_error = nullptr);
 
 // Shows the window and dispatches messages until the quit message.
 int run_message_loop(settings_form& form);

@@ -4,16 +4,21 @@
 #include "common/command_line.h"
 #include "common/install_paths.h"
 #include "common/win/registry.h"
+#include "common/win/win_window_system.h"
 #include "settings/settings_form.h"
 
 namespace sy {
 
 settings_form::~settings_form() { settings_window.destroy(); }
 
-std::unique_ptr<settings_form> construct_settings_window(const std::string& command_line) {
+std::unique_ptr<settings_form> construct_settings_window(const std::string& command_line,
+                                                         unsigned long* creation_error) {
   auto form = std::make_unique<settings_form>();
   form->command_line = command_line;
-  form->create_window();
+  if (!form->create_window()) {
+    if (creation_error) *creation_error = form->settings_window.creation_error();
+    return nullptr;
+  }
   form->create_tabs();
   form->create_basic_page();
   form->create_advanced_page();
@@ -29,8 +34,10 @@ std::unique_ptr<settings_form> construct_settings_window(const std::string& comm
   return form;
 }
 
-std::unique_ptr<settings_form> build_settings_window(const std::string& command_line) {
-  auto form = construct_settings_window(command_line);
+std::unique_ptr<settings_form> build_settings_window(const std::string& command_line,
+                                                     unsigned long* creation_error) {
+  auto form = construct_settings_window(command_line, creation_error);
+  if (!form) return nullptr;
   form->start_up();
   form->settings_window.clear_big_icon();
   return form;
@@ -91,7 +98,18 @@ void settings_form::on_ok() {
     report_save_failure(error);  // the user's choices stay on screen to retry or give up
     return;
   }
+  notify_input_method();
   post_close();
+}
+
+void settings_form::notify_input_method() {
+  win_window_system windows;
+  if (notify_settings_reload(windows, command_line_window) != reload_outcome::not_answered) return;
+  // The settings are saved; only the running input method goes on with the old ones.
+  wchar_t caption[64] = {};
+  GetWindowTextW(settings_window.handle(), caption, 64);
+  MessageBoxW(settings_window.handle(), L"设置已经保存，但输入法没有响应。输入法将在下次启动时使用新的设置。", caption,
+              MB_OK | MB_ICONWARNING);
 }
 
 void settings_form::on_cancel() { post_close(); }

@@ -25,10 +25,13 @@ HWND create_child(HWND parent, const char* class_name, const char* caption, DWOR
   return child;
 }
 
+bool has_class(HWND window, const wchar_t* class_name) {
+  wchar_t name[32] = {};
+  return window && GetClassNameW(window, name, 32) > 0 && lstrcmpiW(name, class_name) == 0;
+}
+
 bool is_radio_button(HWND window) {
-  char class_name[16] = {};
-  GetClassNameA(window, class_name, sizeof class_name);
-  return lstrcmpiA(class_name, "Button") == 0 && (GetWindowLongPtrA(window, GWL_STYLE) & BS_TYPEMASK) == BS_RADIOBUTTON;
+  return has_class(window, WC_BUTTONW) && (GetWindowLongPtrW(window, GWL_STYLE) & BS_TYPEMASK) == BS_RADIOBUTTON;
 }
 
 int text_height(HWND window) {
@@ -189,14 +192,18 @@ SIZE text_size(HWND window, const char* text) {
 bool handle_control_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
   switch (message) {
     case WM_COMMAND: {
+      // A notification code means something only together with the kind of
+      // control that sent it: a button's BN_KILLFOCUS is 7 like a combo box's
+      // CBN_DROPDOWN, and a label's STN_CLICKED is 0 like BN_CLICKED.
       HWND control = reinterpret_cast<HWND>(lparam);
-      if (HIWORD(wparam) == BN_CLICKED && control && is_radio_button(control)) radio_button(control).select();
-      if (HIWORD(wparam) == CBN_DROPDOWN && control) drop_down(control).fit_list_height();
+      const WORD code = HIWORD(wparam);
+      if (code == BN_CLICKED && is_radio_button(control)) radio_button(control).select();
+      if (code == CBN_DROPDOWN && has_class(control, WC_COMBOBOXW)) drop_down(control).fit_list_height();
       return false;  // the form still sees the command
     }
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lparam);
-      if (header->code != UINT(TCN_SELCHANGE)) return false;
+      if (header->code != UINT(TCN_SELCHANGE) || !has_class(header->hwndFrom, WC_TABCONTROLW)) return false;
       tab_control(header->hwndFrom).show_selected_page();
       result = 0;
       return true;

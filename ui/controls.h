@@ -123,8 +123,6 @@ class drop_down : public control {
   static drop_down create(HWND parent, int x, int y, int width, int height = 22);
   void clear() const { SendMessageA(handle_, CB_RESETCONTENT, 0, 0); }
   int add_item(const std::string& text) const { return int(SendMessageA(handle_, CB_ADDSTRING, 0, LPARAM(text.c_str()))); }
-  // Index of the first item whose whole text equals `text`, ignoring letter case; -1 when none.
-  int find_exact(const std::string& text) const { return int(SendMessageA(handle_, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(text.c_str()))); }
   int selected_index() const { return int(SendMessageA(handle_, CB_GETCURSEL, 0, 0)); }
   // -1 clears the selection. Raises no selection-change event.
   void select(int index) const { SendMessageA(handle_, CB_SETCURSEL, WPARAM(index), 0); }

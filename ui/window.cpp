@@ -2,6 +2,8 @@
 
 #include "ui/controls.h"
 
+#include <string>
+
 namespace sy {
 
 namespace {
@@ -19,20 +21,42 @@ top_window::~top_window() {
   if (font_) DeleteObject(font_);
 }
 
-bool top_window::create(message_handler& handler, const char* class_name, const char* caption) {
+bool top_window::create(message_handler& handler, const char* class_name, const char* caption, UINT class_style) {
+  const HINSTANCE instance = GetModuleHandleA(nullptr);
   WNDCLASSA window_class{};
+  window_class.style = class_style;
   window_class.lpfnWndProc = procedure;
   window_class.cbWndExtra = sizeof(LONG_PTR);
-  window_class.hInstance = GetModuleHandleA(nullptr);
+  window_class.hInstance = instance;
   window_class.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   window_class.lpszClassName = class_name;
-  RegisterClassA(&window_class);  // fails harmlessly when the class exists
+  if (!RegisterClassA(&window_class)) {
+    // The class of an earlier window of ours serves again; a class of that
+    // name with another procedure would hand this window's messages to
+    // someone else, and the window would never reach its form.
+    creation_error_ = GetLastError();
+    WNDCLASSA existing{};
+    if (creation_error_ != ERROR_CLASS_ALREADY_EXISTS || !GetClassInfoA(instance, class_name, &existing) ||
+        existing.lpfnWndProc != procedure) {
+      return false;
+    }
+  }
 
   handler_ = &handler;
-  return CreateWindowExA(WS_EX_CONTROLPARENT, class_name, caption,
-                         WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, CW_USEDEFAULT, CW_USEDEFAULT,
-                         CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, GetModuleHandleA(nullptr), this) != nullptr;
+  SetLastError(0);
+  const HWND window = CreateWindowExA(WS_EX_CONTROLPARENT, class_name, caption,
+                                      WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, CW_USEDEFAULT,
+                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
+  creation_error_ = window ? 0 : GetLastError();
+  return window != nullptr;
+}
+
+int report_window_failure(const wchar_t* title, unsigned long error) {
+  std::wstring text = L"无法创建程序的窗口，程序不能运行。";
+  if (error != 0) text += L"\n（系统错误代码 " + std::to_wstring(error) + L"）";
+  MessageBoxW(nullptr, text.c_str(), title, MB_OK | MB_ICONERROR);
+  return error != 0 ? int(error) : 1;
 }
 
 void top_window::destroy() {
@@ -124,6 +148,11 @@ LRESULT top_window::dispatch(UINT message, WPARAM wparam, LPARAM lparam) {
         info->ptMinTrackSize = info->ptMaxTrackSize = {fixed_size_.cx, fixed_size_.cy};
         return 0;
       }
+      break;
+    case WM_SYSCOMMAND:
+      // A window without a close command ignores one from any source (the
+      // key Alt+F4 is already refused by the class style itself).
+      if ((wparam & 0xFFF0) == SC_CLOSE && (GetClassLongPtrA(handle_, GCL_STYLE) & CS_NOCLOSE)) return 0;
       break;
     case WM_NCHITTEST:
       if (fixed_size_.cx != 0) {

@@ -26,8 +26,14 @@ class top_window {
   // Creates the window hidden, with the standard overlapped frame, at its
   // default place. The handler sees every message from WM_NCCREATE's
   // successors on, after the layer's own answers (ui/controls.h).
-  bool create(message_handler& handler, const char* class_name, const char* caption);
+  // `class_style` goes to the window class; CS_NOCLOSE gives a window with no
+  // close command at all: no Close item, no close button, no Alt+F4 and no
+  // SC_CLOSE, while a WM_CLOSE sent or posted to it still reaches the handler.
+  // False when the window could not be made: creation_error() says why.
+  bool create(message_handler& handler, const char* class_name, const char* caption, UINT class_style = 0);
   HWND handle() const { return handle_; }
+  // The system error code of a failed create, 0 when the system gave none.
+  unsigned long creation_error() const { return creation_error_; }
   // Destroys the window now; a form calls it first thing in its destructor,
   // while it can still answer the messages of the destruction.
   void destroy();
@@ -63,6 +69,12 @@ class top_window {
   message_handler* handler_ = nullptr;
   HFONT font_ = nullptr;
   SIZE fixed_size_{};  // 0 x 0 until fix_size
+  unsigned long creation_error_ = 0;
 };
+
+// Tells the user, in a message box of its own (there is no window to own it),
+// that the program's window could not be created and the program cannot run.
+// Returns the exit code to end with: the error code, else 1; never 0.
+int report_window_failure(const wchar_t* title, unsigned long error);
 
 }  // namespace sy

@@ -20,10 +20,17 @@ window_handle win_window_system::find_input_method_window() {
   return reinterpret_cast<window_handle>(FindWindowA(INPUT_METHOD_WINDOW_CLASS, nullptr));
 }
 
-void win_window_system::send_reload(window_handle window, int code) {
-  // The input method reads the file while it handles the message; the caller
-  // waits for that, and the result says nothing.
-  SendMessageA(to_hwnd(window), RELOAD_MESSAGE, static_cast<WPARAM>(code), 0);
+bool win_window_system::send_reload(window_handle window, int code) {
+  // The input method reads the file while it handles the message, and the
+  // caller waits for that, up to the bound. SMTO_NORMAL keeps this thread
+  // answering what other windows send it meanwhile, so an input method that
+  // sends back to us while it handles ours cannot deadlock with us; input
+  // waits in the queue, so the user cannot start anything else. An input
+  // method the system already knows as hung is not waited for at all. The
+  // window procedure's result says nothing.
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutW(to_hwnd(window), RELOAD_MESSAGE, static_cast<WPARAM>(code), 0,
+                             SMTO_NORMAL | SMTO_ABORTIFHUNG, RELOAD_REPLY_TIMEOUT_MS, &result) != 0;
 }
 
 }  // namespace sy

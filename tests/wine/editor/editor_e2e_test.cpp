@@ -180,6 +180,33 @@ TEST(editor_e2e, save_tells_the_input_method_which_file_to_reload) {
   }
 }
 
+// An input method that has stopped answering must not freeze the editor: the
+// file is saved, the user is told in one sentence, no further code is sent to
+// the hung window, and the editor ends as usual.
+TEST(editor_e2e, save_with_a_hung_input_method_tells_the_user_and_ends) {
+  temp_directory dir;
+  sy_test::make_dir(dir / "quick.mb");
+  const std::string path = dir / "quick.mb\\shuoyun.ini";  // two codes: 105, then 112
+  write_bytes(path, "a");
+  sy_test::standin_process input_method(dir / "received.log", path, sy_test::standin_mode::hangs);
+  ASSERT_TRUE(input_method.ready());
+  editor_process editor(in_quotes(path));
+  ASSERT_TRUE(editor.wait_until_ready());
+
+  editor.choose(SAVE_AND_EXIT_COMMAND);
+  // The bound is a few seconds; four times that is still no freeze.
+  HWND box = editor.wait_for_box("信息", 4 * 5000);
+  ASSERT_NE(box, nullptr) << "the editor still waits for the input method";
+  EXPECT_EQ(GetWindow(box, GW_OWNER), editor.main_window());
+  EXPECT_EQ(read_bytes(path), "a\r\n");
+  EXPECT_EQ(input_method.reload_codes(), std::vector<int>{105});
+  EXPECT_NE(sy_test::box_text(box).find("输入法没有响应"), std::string::npos) << sy_test::box_text(box);
+  sy_test::press_box_button(box, IDOK);
+  ASSERT_TRUE(editor.wait_for_exit());
+  EXPECT_EQ(editor.exit_code(), 0u);
+  EXPECT_EQ(input_method.reload_codes(), std::vector<int>{105});
+}
+
 TEST(editor_e2e, save_without_an_input_method_writes_and_ends) {
   temp_directory dir;
   const std::string path = dir / "shuoyun.usr";
@@ -454,6 +481,29 @@ TEST(editor_e2e, without_a_file_argument_the_text_is_empty_and_save_keeps_editin
   sy_test::press_box_button(box, IDOK);
   EXPECT_FALSE(editor.wait_for_exit(1500));
   EXPECT_EQ(editor.text(), u"abc");
+}
+
+// The editor has no close command: Alt+F4 from the keyboard and SC_CLOSE from
+// another program leave it open with its edits; a close request from another
+// program ends it at once, without saving and without asking.
+TEST(editor_e2e, only_a_close_request_from_outside_closes_it) {
+  temp_directory dir;
+  const std::string path = dir / "shuoyun.usr";
+  write_bytes(path, "aa 工\r\n");
+  editor_process editor(in_quotes(path));
+  ASSERT_TRUE(editor.wait_until_ready());
+  editor.type_text(u"typed ");
+
+  ASSERT_TRUE(sy_test::type_alt_f4_to(editor.main_window()));
+  EXPECT_FALSE(editor.wait_for_exit(1000)) << "Alt+F4 closed it";
+  PostMessageA(editor.main_window(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_FALSE(editor.wait_for_exit(1000)) << "SC_CLOSE closed it";
+  EXPECT_EQ(editor.text(), u"typed aa 工\r\n");
+
+  PostMessageA(editor.main_window(), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(editor.wait_for_exit(5000));
+  EXPECT_EQ(editor.exit_code(), 0u);
+  EXPECT_EQ(read_bytes(path), "aa 工\r\n");
 }
 
 }  // namespace

@@ -259,4 +259,28 @@ TEST_F(editor_form_test, stand_ins_for_kept_bytes_are_visible) {
   ReleaseDC(edit, dc);
 }
 
+// A window that cannot be created is reported, never awaited: here the
+// editor's class name is taken by another window procedure of this process.
+TEST(editor_window_creation, a_class_name_taken_by_another_procedure_gives_no_editor) {
+  temp_directory dir;
+  const std::string path = dir / "shuoyun.usr";
+  sy_test::write_bytes(path, "a\r\n");
+  const HINSTANCE instance = GetModuleHandleA(nullptr);
+  UnregisterClassA("sy_editor_window", instance);  // the editor's own class, from earlier tests
+  WNDCLASSA foreign{};
+  foreign.lpfnWndProc = DefWindowProcA;
+  foreign.hInstance = instance;
+  foreign.lpszClassName = "sy_editor_window";
+  ASSERT_NE(RegisterClassA(&foreign), 0);
+  {
+    sy::editor_form form;
+    EXPECT_FALSE(form.build_editor_form(path));
+    EXPECT_EQ(form.main_window.handle(), nullptr);
+    EXPECT_EQ(form.main_window.creation_error(), static_cast<unsigned long>(ERROR_CLASS_ALREADY_EXISTS));
+  }
+  EXPECT_EQ(FindWindowA("sy_editor_window", nullptr), nullptr) << "a window was left behind";
+  EXPECT_TRUE(UnregisterClassA("sy_editor_window", instance));
+  EXPECT_EQ(sy_test::read_bytes(path), "a\r\n");
+}
+
 }  // namespace

@@ -270,5 +270,32 @@ TEST_F(settings_program, closes_by_itself_and_writes_nothing_without_its_registr
   }
 }
 
+// An input method that has stopped answering must not freeze the dialog: the
+// settings are saved, the user is told in one sentence why the input method
+// goes on with the old ones, and the dialog ends as usual.
+TEST(settings_program_with_a_hung_input_method, saves_tells_the_user_and_ends) {
+  product_install install;
+  install.add_skins({"l_blue.ini", "w_fox.ini"});
+  install.register_directory();
+  standin_process input_method(install.path_of("input_method.log"), {}, standin_mode::hangs);
+  ASSERT_TRUE(input_method.ready());
+  dialog_process dialog("");
+  ASSERT_NE(dialog.wait_for_window(), nullptr);
+
+  dialog.press("确认");
+  // The bound is a few seconds; four times that is still no freeze.
+  HWND box = dialog.wait_for_message_box(4 * 5000);
+  ASSERT_NE(box, nullptr) << "the dialog still waits for the input method";
+  EXPECT_EQ(install.read_file("shuoyun.ini"), DEFAULT_FILE);
+  EXPECT_EQ(input_method.reload_codes(), std::vector<int>{105});
+  const std::string texts = dialog_process::texts_of(box);
+  EXPECT_NE(texts.find("输入法没有响应"), std::string::npos) << texts;
+  EXPECT_NE(texts.find("下次启动"), std::string::npos) << texts;
+
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(dialog.wait_for_exit());
+  EXPECT_EQ(dialog.exit_code(), 0u);
+}
+
 }  // namespace
 }  // namespace sy_test

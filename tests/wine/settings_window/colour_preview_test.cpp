@@ -7,8 +7,11 @@
 #include <colordlg.h>
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace sy_test {
 namespace {
@@ -150,7 +153,7 @@ TEST_F(colour_preview_test, start_up_lays_out_the_frame_and_inner_panels) {
   EXPECT_EQ(form->colour_dialog.owner(), form->settings_window.handle());
   for (COLORREF custom : form->colour_dialog.custom_colours()) EXPECT_EQ(custom, RGB(255, 255, 255));
 
-  // Painted once: the samples stand in one row at 15.
+  // The samples stand in one row at 15 (they were built at 14).
   const std::pair<const sy::label&, int> samples[] = {{form->text_colour_label, 16},
                                                      {form->background_colour_label, 78},
                                                      {form->border_colour_label, 140},
@@ -258,6 +261,57 @@ TEST_F(colour_preview_test, the_style_list_does_not_touch_the_preview) {
   EXPECT_TRUE(held() == before);
   EXPECT_TRUE(outline_is(form->preview_frame_panel.handle(), 0, 0, 342, 46, DEFAULT_BORDER));
   EXPECT_TRUE(outline_is(form->preview_frame_panel.handle(), 2, 2, 340, 44, DEFAULT_BORDER));
+}
+
+// Painting the frame only paints: every move and colour change of the samples
+// is done where the colours change, so nothing reaches another window while
+// the frame panel handles WM_PAINT, the first painting included.
+bool g_painting_frame = false;
+std::vector<std::pair<HWND, UINT>> g_reached_while_painting;
+
+LRESULT CALLBACK watch_frame(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR) {
+  if (message != WM_PAINT) return DefSubclassProc(window, message, wparam, lparam);
+  g_painting_frame = true;
+  const LRESULT result = DefSubclassProc(window, message, wparam, lparam);
+  g_painting_frame = false;
+  return result;
+}
+
+LRESULT CALLBACK watch_sample(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR) {
+  if (g_painting_frame) g_reached_while_painting.push_back({window, message});
+  return DefSubclassProc(window, message, wparam, lparam);
+}
+
+TEST(colour_preview_painting, moves_and_recolours_nothing) {
+  temp_install install;
+  install.write_file("shuoyun.ini", "[高级设置]\r\n汉字候选使用背景图=0\r\n");
+  std::unique_ptr<sy::settings_form> form = build_dialog();
+  constexpr UINT_PTR WATCH = 0x7E57;
+  SetWindowSubclass(form->preview_frame_panel.handle(), watch_frame, WATCH, 0);
+  std::vector<HWND> watched{form->preview_inner_panel.handle()};
+  for (const sy::label& sample : form->preview_samples()) watched.push_back(sample.handle());
+  for (HWND window : watched) SetWindowSubclass(window, watch_sample, WATCH, 0);
+  g_reached_while_painting.clear();
+
+  std::vector<RECT> before;
+  for (HWND window : watched) before.push_back(rect_in_parent(window));
+  form->outer_tabs.select(1);
+  show_now(*form);  // the first painting
+  form->preview_frame_panel.repaint();
+  pump_messages();
+
+  for (const auto& [window, message] : g_reached_while_painting) {
+    ADD_FAILURE() << "message " << message << " reached window " << window << " while the frame painted";
+  }
+  for (size_t i = 0; i < watched.size(); ++i) {
+    const RECT after = rect_in_parent(watched[i]);
+    EXPECT_TRUE(EqualRect(&after, &before[i])) << "window " << i << " moved";
+  }
+  for (const sy::label& sample : form->preview_samples()) {
+    EXPECT_EQ(pixel(sample.handle(), 0, 0), DEFAULT_BACKGROUND);
+  }
+  for (HWND window : watched) RemoveWindowSubclass(window, watch_sample, WATCH);
+  RemoveWindowSubclass(form->preview_frame_panel.handle(), watch_frame, WATCH);
 }
 
 }  // namespace

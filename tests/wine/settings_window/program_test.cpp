@@ -93,5 +93,22 @@ TEST_F(program_test, the_end_of_the_session_ends_it_at_once) {
   EXPECT_EQ(install.read_file("shuoyun.ini"), "<missing>");
 }
 
+// The dialog has no close command: Alt+F4 from the keyboard and SC_CLOSE from
+// another program leave it open; a close request from another program ends
+// it at once, writing nothing.
+TEST_F(program_test, only_a_close_request_from_outside_closes_it) {
+  program_run program("");
+  HWND window = program.wait_for_window();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(type_alt_f4_to(window));
+  EXPECT_EQ(program.wait_for_exit(1000), DWORD(STILL_ACTIVE)) << "Alt+F4 closed it";
+  PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(program.wait_for_exit(1000), DWORD(STILL_ACTIVE)) << "SC_CLOSE closed it";
+
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.wait_for_exit(5000), 0u);
+  EXPECT_EQ(install.read_file("shuoyun.ini"), "<missing>");
+}
+
 }  // namespace
 }  // namespace sy_test

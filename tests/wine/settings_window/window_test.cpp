@@ -74,6 +74,21 @@ TEST_F(window_test, system_menu_has_no_close_item_and_there_is_no_icon) {
   EXPECT_EQ(GetClassLongPtrA(window, GCLP_HICONSM), 0);
 }
 
+// Alt+F4 and the system command SC_CLOSE find no close command, from the
+// keyboard or from a program; a close request (WM_CLOSE) still ends the dialog.
+TEST_F(window_test, alt_f4_and_sc_close_do_not_close_it_but_wm_close_does) {
+  show_now(*form);
+  ASSERT_TRUE(type_alt_f4_to(window));
+  EXPECT_FALSE(pump_messages_for(300)) << "Alt+F4 closed the window";
+  PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_FALSE(pump_messages_for(100)) << "SC_CLOSE closed the window";
+  EXPECT_TRUE(IsWindow(window));
+  EXPECT_EQ(install.read_file("shuoyun.ini"), "<missing>");
+
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(pump_messages_for(100)) << "a close request did not end the dialog";
+}
+
 TEST_F(window_test, the_frame_cannot_be_dragged_to_another_size) {
   show_now(*form);
   RECT before{};
@@ -167,6 +182,25 @@ TEST_F(window_test, a_radio_button_click_unchecks_its_sibling) {
     EXPECT_EQ(gbk.is_checked(), clicked.handle() == gbk.handle());
     EXPECT_EQ(gb2312.is_checked(), clicked.handle() == gb2312.handle());
   }
+}
+
+// A radio button tells its parent when it loses the focus with the same code
+// that a combo box uses for opening its list; only a combo box may take it so.
+TEST_F(window_test, radio_buttons_keep_their_size_as_the_focus_comes_and_goes) {
+  show_now(*form);
+  SetForegroundWindow(window);
+  const HWND gb2312 = form->gb2312_radio.handle(), gbk = form->gbk_radio.handle();
+  const RECT gb2312_before = rect_in_parent(gb2312), gbk_before = rect_in_parent(gbk);
+  for (int round = 0; round < 3; ++round) {
+    for (HWND target : {gb2312, gbk, form->auto_frequency_check.handle()}) {
+      SetFocus(target);
+      pump_messages();
+      ASSERT_EQ(GetFocus(), target);
+    }
+  }
+  const RECT gb2312_after = rect_in_parent(gb2312), gbk_after = rect_in_parent(gbk);
+  EXPECT_TRUE(EqualRect(&gb2312_after, &gb2312_before));
+  EXPECT_TRUE(EqualRect(&gbk_after, &gbk_before));
 }
 
 // Height of the opened control as the combo box reports it. Wine reports the
@@ -282,6 +316,84 @@ TEST_F(window_test, enter_and_escape_neither_save_nor_close) {
   EXPECT_FALSE(pump_messages_for(100)) << "the window asked to close";
   EXPECT_TRUE(IsWindow(window));
   EXPECT_EQ(install.read_file("shuoyun.ini"), "<missing>");
+}
+
+// A window that cannot be created is reported, never awaited. Here the
+// dialog's class name is taken by another window procedure of this process,
+// which would keep every message away from the dialog.
+TEST(window_creation, a_class_name_taken_by_another_procedure_gives_no_dialog) {
+  temp_install install;
+  const HINSTANCE instance = GetModuleHandleA(nullptr);
+  UnregisterClassA("sy_settings_window", instance);  // the dialog's own class, from earlier tests
+  WNDCLASSA foreign{};
+  foreign.lpfnWndProc = DefWindowProcA;
+  foreign.hInstance = instance;
+  foreign.lpszClassName = "sy_settings_window";
+  ASSERT_NE(RegisterClassA(&foreign), 0);
+  unsigned long error = 0;
+  EXPECT_EQ(sy::build_settings_window("shuoyun.opt", &error), nullptr);
+  EXPECT_EQ(error, static_cast<unsigned long>(ERROR_CLASS_ALREADY_EXISTS));
+  EXPECT_EQ(FindWindowA("sy_settings_window", nullptr), nullptr) << "a window was left behind";
+  EXPECT_FALSE(pump_messages());
+  EXPECT_TRUE(UnregisterClassA("sy_settings_window", instance));
+  EXPECT_EQ(install.read_file("shuoyun.ini"), "<missing>");
+}
+
+// A window the system refuses to create (its WM_NCCREATE answered FALSE)
+// leaves the layer's window without a handle, and says so.
+struct refusing_handler : sy::message_handler {
+  bool handle_message(UINT message, WPARAM, LPARAM, LRESULT& result) override {
+    if (message != WM_NCCREATE) return false;
+    result = FALSE;
+    return true;
+  }
+};
+
+TEST(window_creation, a_refused_window_is_reported_by_create) {
+  refusing_handler handler;
+  sy::top_window window;
+  EXPECT_FALSE(window.create(handler, "sy_refused_window", "refused", CS_NOCLOSE));
+  EXPECT_EQ(window.handle(), nullptr);
+  EXPECT_EQ(FindWindowA("sy_refused_window", nullptr), nullptr);
+}
+
+// The report is a box of its own, as there is no window to own it, and the
+// exit code it gives is never 0.
+TEST(window_creation, the_failure_is_told_in_a_box_without_owner) {
+  struct report_case {
+    unsigned long error;
+    int exit_code;
+    const char* number;
+  } cases[] = {{ERROR_CLASS_ALREADY_EXISTS, ERROR_CLASS_ALREADY_EXISTS, "1410"}, {0, 1, nullptr}};
+  for (const report_case& c : cases) {
+    SCOPED_TRACE(c.error);
+    std::string text;
+    HWND owner = HWND(1);
+    std::thread user([&] {
+      for (int waited = 0; waited < 10000; waited += 20) {
+        HWND box = find_top_level([](HWND w) {
+          return process_of(w) == GetCurrentProcessId() && class_of(w) == "#32770" && IsWindowVisible(w) &&
+                 window_text(w) == "朔云中文系统设置";
+        });
+        if (box) {
+          char buffer[512] = {};
+          GetDlgItemTextA(box, 0xFFFF, buffer, sizeof buffer);
+          text = buffer;
+          owner = GetWindow(box, GW_OWNER);
+          PostMessageA(box, WM_COMMAND, IDOK, 0);
+          return;
+        }
+        Sleep(20);
+      }
+    });
+    EXPECT_EQ(sy::report_window_failure(L"朔云中文系统设置", c.error), c.exit_code);
+    user.join();
+    EXPECT_EQ(owner, nullptr);
+    EXPECT_NE(text.find("无法创建"), std::string::npos) << text;
+    if (c.number) {
+      EXPECT_NE(text.find(c.number), std::string::npos) << text;
+    }
+  }
 }
 
 }  // namespace

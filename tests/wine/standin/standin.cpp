@@ -1,4 +1,4 @@
-// sy_input_method_standin.exe <log-file> [<watched-file>]
+// sy_input_method_standin.exe [--hang] <log-file> [<watched-file>]
 //
 // Plays the running input method: creates a hidden top-level window of class
 // "SYCLASS_UI" and writes to <log-file> (created anew):
@@ -10,6 +10,9 @@
 // reads that file now: its size in bytes, or "error <code>" when it cannot be
 // opened while denying other writers (a sender still writing to it).
 // WM_CLOSE ends the program with exit code 0.
+// With --hang it plays an input method that has stopped answering: it logs
+// the first reload message and then never returns from it nor handles
+// anything else; only termination ends it.
 #include "common/command_line.h"
 #include "common/reload.h"
 
@@ -22,6 +25,7 @@ namespace {
 
 HANDLE g_log = INVALID_HANDLE_VALUE;
 std::string g_watched_file;
+bool g_hang = false;
 
 void log_line(const std::string& line) {
   const std::string text = line + "\r\n";
@@ -46,6 +50,7 @@ LRESULT CALLBACK standin_procedure(HWND window, UINT message, WPARAM wparam, LPA
       std::string line = std::to_string(message) + " " + std::to_string(wparam) + " " + std::to_string(lparam);
       if (!g_watched_file.empty()) line += " " + watched_file_state();
       log_line(line);
+      if (g_hang) Sleep(INFINITE);
       return 0;
     }
     case WM_DESTROY:
@@ -59,8 +64,11 @@ LRESULT CALLBACK standin_procedure(HWND window, UINT message, WPARAM wparam, LPA
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   const char* command_line = GetCommandLineA();
-  const std::string log_path = sy::command_line_argument(command_line, 1);
-  g_watched_file = sy::command_line_argument(command_line, 2);
+  size_t argument = 1;
+  g_hang = sy::command_line_argument(command_line, argument) == "--hang";
+  if (g_hang) ++argument;
+  const std::string log_path = sy::command_line_argument(command_line, argument);
+  g_watched_file = sy::command_line_argument(command_line, argument + 1);
   if (log_path.empty()) return 2;
   g_log = CreateFileA(log_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

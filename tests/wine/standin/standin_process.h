@@ -12,6 +12,9 @@
 //   EXPECT_EQ(input_method.reload_codes(), (std::vector<int>{105}));
 //   EXPECT_EQ(input_method.close(), 0u);               // or let it go out of scope
 //
+// standin_mode::hangs gives an input method that stops answering at its first
+// reload message; it is terminated at the end.
+//
 // Only one window of the class should exist at a time: tests that start it
 // take the CTest lock input_method_window.
 #include "tests/wine/support/files.h"
@@ -34,13 +37,17 @@ struct standin_message {
   std::string file_state;  // with a watched file: its size, or "error <code>"
 };
 
+enum class standin_mode { answers, hangs };
+
 class standin_process {
  public:
   // log_path and watched_file are ANSI (GBK) paths; the log is created anew.
   // Waits up to timeout_ms for the window; ready() tells whether it came.
   explicit standin_process(const std::string& log_path, const std::string& watched_file = {},
-                           DWORD timeout_ms = 20000)
-      : log_path_(log_path), process_(bin_dir() + "sy_input_method_standin.exe", arguments(log_path, watched_file)) {
+                           standin_mode mode = standin_mode::answers, DWORD timeout_ms = 20000)
+      : log_path_(log_path),
+        mode_(mode),
+        process_(bin_dir() + "sy_input_method_standin.exe", arguments(log_path, watched_file, mode)) {
     if (!process_.started()) return;
     for (DWORD waited = 0; waited < timeout_ms && !window_; waited += 20) {
       window_ = window_from_log();
@@ -82,9 +89,11 @@ class standin_process {
   }
 
   // Asks the window to close and waits; a stand-in that does not end in time
-  // is terminated. Returns its exit code (0 after a normal close).
+  // is terminated, a hanging one at once. Returns its exit code (0 after a
+  // normal close).
   DWORD close(DWORD timeout_ms = 10000) {
     if (!process_.started()) return process_.exit_code();
+    if (mode_ == standin_mode::hangs) timeout_ms = 0;
     if (window_) PostMessageA(window_, WM_CLOSE, 0, 0);
     process_.wait_for_exit(window_ ? timeout_ms : 0);
     window_ = nullptr;
@@ -92,8 +101,9 @@ class standin_process {
   }
 
  private:
-  static std::string arguments(const std::string& log_path, const std::string& watched_file) {
-    std::string text = "\"" + log_path + "\"";
+  static std::string arguments(const std::string& log_path, const std::string& watched_file, standin_mode mode) {
+    std::string text = mode == standin_mode::hangs ? "--hang " : "";
+    text += "\"" + log_path + "\"";
     if (!watched_file.empty()) text += " \"" + watched_file + "\"";
     return text;
   }
@@ -120,6 +130,7 @@ class standin_process {
   }
 
   std::string log_path_;
+  standin_mode mode_;
   child_process process_;
   HWND window_ = nullptr;
 };

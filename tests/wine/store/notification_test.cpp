@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -69,7 +71,7 @@ TEST_F(reload_windows_test, finds_the_input_method_window_by_class) {
 }
 
 TEST_F(reload_windows_test, live_command_line_window_gets_the_one_message) {
-  sy::notify_settings_reload(windows_, as_command_line_number(other_));
+  EXPECT_EQ(sy::notify_settings_reload(windows_, as_command_line_number(other_)), sy::reload_outcome::answered);
   EXPECT_EQ(g_received, settings_reloads_to(other_));
 }
 
@@ -86,8 +88,8 @@ TEST_F(reload_windows_test, without_a_live_command_line_window_the_class_is_look
 
 TEST_F(reload_windows_test, without_any_window_nothing_is_sent) {
   DestroyWindow(input_method_);
-  sy::notify_settings_reload(windows_, 0);
-  sy::notify_file_reload(windows_, "C:\\IME\\shuoyun.usr");
+  EXPECT_EQ(sy::notify_settings_reload(windows_, 0), sy::reload_outcome::nothing_sent);
+  EXPECT_EQ(sy::notify_file_reload(windows_, "C:\\IME\\shuoyun.usr"), sy::reload_outcome::nothing_sent);
   EXPECT_TRUE(g_received.empty());
 }
 
@@ -126,10 +128,11 @@ TEST(reload_across_processes, stand_in_input_method_receives_exactly_the_codes_i
 
   const sy::ini_document document = sy::ini_document::from_bytes("[高级设置]\r\n自动调频=1\r\n");
   ASSERT_EQ(sy::save_ini_file(settings, document), 0u);
-  sy::notify_settings_reload(windows, 0);
-  sy::notify_file_reload(windows, "D:\\quick.mb\\shuoyun.ini");
-  sy::notify_file_reload(windows, "C:\\IME\\readme.txt");
-  sy::notify_settings_reload(windows, as_command_line_number(input_method.window()));
+  EXPECT_EQ(sy::notify_settings_reload(windows, 0), sy::reload_outcome::answered);
+  EXPECT_EQ(sy::notify_file_reload(windows, "D:\\quick.mb\\shuoyun.ini"), sy::reload_outcome::answered);
+  EXPECT_EQ(sy::notify_file_reload(windows, "C:\\IME\\readme.txt"), sy::reload_outcome::nothing_sent);
+  EXPECT_EQ(sy::notify_settings_reload(windows, as_command_line_number(input_method.window())),
+            sy::reload_outcome::answered);
 
   const std::vector<sy_test::standin_message> messages = input_method.received();
   EXPECT_EQ(input_method.reload_codes(), (std::vector<int>{105, 105, 112, 105}));
@@ -149,6 +152,50 @@ TEST(reload_across_processes, stand_in_input_method_receives_exactly_the_codes_i
 
   EXPECT_EQ(input_method.close(), 0u);
   EXPECT_EQ(windows.find_input_method_window(), 0);
+}
+
+// An input method that has stopped answering: the notification gives up
+// after the bound, says so, and sends no further codes to it. It runs on a
+// thread of its own so that a send that never returns fails the test instead
+// of hanging it; the stand-in is terminated either way, which ends any send.
+TEST(reload_across_processes, a_hung_input_method_is_given_up_after_the_bound) {
+  ASSERT_EQ(FindWindowA(sy::INPUT_METHOD_WINDOW_CLASS, nullptr), nullptr) << "another input method window exists";
+  sy_test::temp_directory dir;
+  sy_test::standin_process input_method(dir / "reloads.log", {}, sy_test::standin_mode::hangs);
+  ASSERT_TRUE(input_method.ready());
+
+  struct notification {
+    const char* name;
+    sy::reload_outcome (*notify)();
+  };
+  const notification notifications[] = {
+      {"file with two codes", [] {
+         sy::win_window_system windows;
+         return sy::notify_file_reload(windows, "D:\\quick.mb\\shuoyun.ini");
+       }},
+      {"settings", [] {
+         sy::win_window_system windows;
+         return sy::notify_settings_reload(windows, 0);
+       }},
+  };
+  for (const notification& n : notifications) {
+    SCOPED_TRACE(n.name);
+    std::atomic<bool> done{false};
+    sy::reload_outcome outcome = sy::reload_outcome::answered;
+    std::thread sender([&] {
+      outcome = n.notify();
+      done = true;
+    });
+    const DWORD limit = 4 * sy::RELOAD_REPLY_TIMEOUT_MS;
+    for (DWORD waited = 0; waited < limit && !done; waited += 50) Sleep(50);
+    const bool in_time = done;
+    if (!in_time) input_method.close();  // ends the send, so that the thread can be joined
+    sender.join();
+    ASSERT_TRUE(in_time) << "the notification still waited after " << limit << " ms";
+    EXPECT_EQ(outcome, sy::reload_outcome::not_answered);
+  }
+  // The first message reached it; nothing more was sent to the hung window.
+  EXPECT_EQ(input_method.reload_codes(), (std::vector<int>{105}));
 }
 
 }  // namespace

@@ -55,6 +55,22 @@ bool pump_messages() {
   return quit;
 }
 
+bool type_alt_f4_to(HWND window) {
+  SetForegroundWindow(window);
+  for (int waited = 0; GetForegroundWindow() != window; waited += 20) {
+    if (waited >= 5000) return false;
+    Sleep(20);
+  }
+  INPUT keys[4] = {};
+  const WORD codes[4] = {VK_MENU, VK_F4, VK_F4, VK_MENU};
+  for (int i = 0; i < 4; ++i) {
+    keys[i].type = INPUT_KEYBOARD;
+    keys[i].ki.wVk = codes[i];
+    keys[i].ki.dwFlags = i < 2 ? 0 : KEYEVENTF_KEYUP;
+  }
+  return SendInput(4, keys, sizeof(INPUT)) == 4;
+}
+
 bool running_under_wine() {
   return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
 }

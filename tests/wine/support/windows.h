@@ -45,6 +45,11 @@ bool pump_messages();
 // size as both the smallest and the largest size it may be dragged to.
 testing::AssertionResult tracking_size_is_fixed(HWND window);
 
+// Brings `window` to the foreground and types Alt+F4 as real keyboard input.
+// False when the window did not come to the foreground, so that the key
+// could not have reached it (a test then proves nothing and should fail).
+bool type_alt_f4_to(HWND window);
+
 // Tests that assert how Wine itself behaves check this first.
 bool running_under_wine();
 
