@@ -2,6 +2,7 @@
 
 #include "common/reload.h"
 #include "common/win/atomic_file.h"
+#include "common/win/gbk_text.h"
 #include "common/win/win_window_system.h"
 #include "editor/core/editor_text.h"
 #include "editor/cp936_win.h"
@@ -19,11 +20,11 @@ constexpr int STATUS_BAR_ID = 101;
 constexpr UINT_PTR LARGEST_TEXT = 0x7FFFFFFF;  // the control's own limit would cut a large table short
 constexpr char WINDOW_CLASS[] = "sy_editor_window";
 constexpr char TITLE[] = "朔云中文";
-constexpr char INFORMATION[] = "信息";
+constexpr wchar_t INFORMATION[] = L"信息";
 
 HFONT create_font(int height, BYTE quality = DEFAULT_QUALITY) {
-  return CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                     CLIP_DEFAULT_PRECIS, quality, DEFAULT_PITCH | FF_DONTCARE, "宋体");
+  return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, quality, DEFAULT_PITCH | FF_DONTCARE, L"宋体");
 }
 
 // The quality that the system's font smoothing gives a default-quality font
@@ -34,9 +35,9 @@ HFONT create_font(int height, BYTE quality = DEFAULT_QUALITY) {
 BYTE system_font_quality() {
   BOOL smoothing = FALSE;
   UINT type = 0;
-  if (!SystemParametersInfoA(SPI_GETFONTSMOOTHING, 0, &smoothing, 0)) return DEFAULT_QUALITY;
+  if (!SystemParametersInfoW(SPI_GETFONTSMOOTHING, 0, &smoothing, 0)) return DEFAULT_QUALITY;
   if (!smoothing) return NONANTIALIASED_QUALITY;
-  if (!SystemParametersInfoA(SPI_GETFONTSMOOTHINGTYPE, 0, &type, 0)) return DEFAULT_QUALITY;
+  if (!SystemParametersInfoW(SPI_GETFONTSMOOTHINGTYPE, 0, &type, 0)) return DEFAULT_QUALITY;
   return type == FE_FONTSMOOTHINGSTANDARD ? ANTIALIASED_QUALITY : DEFAULT_QUALITY;
 }
 
@@ -51,7 +52,7 @@ editor_form::~editor_form() {
   if (text_font) DeleteObject(text_font);
 }
 
-void editor_form::build_editor_form(std::string argument) {
+void editor_form::build_editor_form(std::wstring argument) {
   file_argument = std::move(argument);
   main_window.create(*this, WINDOW_CLASS, TITLE);
   HWND window = main_window.handle();
@@ -66,16 +67,16 @@ void editor_form::build_editor_form(std::string argument) {
   main_window.set_font("宋体", 12);
 
   status_bar = sy::status_bar::create(window, STATUS_BAR_ID);
-  SendMessageA(status_bar.handle(), WM_SETFONT, WPARAM(main_window.font()), FALSE);
+  SendMessageW(status_bar.handle(), WM_SETFONT, WPARAM(main_window.font()), FALSE);
   status_bar.set_simple(true);
-  status_bar.set_simple_text("朔云中文文件编辑器");
+  status_bar.set_simple_text(L"朔云中文文件编辑器");
 
   // The only ways out are the two menu commands.
   main_window.remove_close_item();
 
   menu_bar = sy::menu_bar::create();
-  menu_bar.add_command(SAVE_AND_EXIT_COMMAND, "存盘退出");
-  menu_bar.add_command(DISCARD_AND_EXIT_COMMAND, "放弃退出");
+  menu_bar.add_command(SAVE_AND_EXIT_COMMAND, L"存盘退出");
+  menu_bar.add_command(DISCARD_AND_EXIT_COMMAND, L"放弃退出");
   menu_bar.attach_to(window);
 
   text_area = multiline_edit::create(
@@ -109,12 +110,12 @@ void editor_form::load_file() {
     text = cp936_codec().decode(shown.text);
   }
   text_area.set_text(text);
-  status_bar.set_simple_text(("当前文件：" + file_argument).c_str());
+  status_bar.set_simple_text(L"当前文件：" + file_argument);
 }
 
 void editor_form::save_and_exit() {
   if (file_argument.empty()) {
-    MessageBoxA(main_window.handle(), "编辑器启动时没有指定文件，无法存盘。", INFORMATION, MB_OK | MB_ICONINFORMATION);
+    MessageBoxW(main_window.handle(), L"编辑器启动时没有指定文件，无法存盘。", INFORMATION, MB_OK | MB_ICONINFORMATION);
     return;
   }
   std::string bytes;
@@ -132,22 +133,24 @@ void editor_form::save_and_exit() {
   }
   if (!unchanged_on_disk_or_replace_confirmed()) return;
   write_file(file_argument, bytes);
-  PostMessageA(main_window.handle(), WM_CLOSE, 0, 0);
+  PostMessageW(main_window.handle(), WM_CLOSE, 0, 0);
 }
 
-void editor_form::write_file(const std::string& name, std::string_view bytes) {
+void editor_form::write_file(const std::wstring& name, std::string_view bytes) {
   // Never truncate first: the old content stays until the new one is
   // complete on disk, so a failure here loses nothing.
   const DWORD error = replace_file_atomically(name, bytes);
   if (error != 0) fail_with_file_error(error, "write_file");
   win_window_system windows;
-  notify_file_reload(windows, name);
+  // The name is searched as the GBK bytes it was given as on a Chinese
+  // system, so a GBK trail byte still counts as the letter it is.
+  notify_file_reload(windows, gbk_from_wide(name));
 }
 
 void editor_form::discard_and_exit() {
-  if (MessageBoxA(main_window.handle(), "文件尚未保存，确认放弃退出吗？    \r", INFORMATION, MB_YESNO | MB_ICONINFORMATION) ==
+  if (MessageBoxW(main_window.handle(), L"文件尚未保存，确认放弃退出吗？    \r", INFORMATION, MB_YESNO | MB_ICONINFORMATION) ==
       IDYES) {
-    PostMessageA(main_window.handle(), WM_CLOSE, 0, 0);
+    PostMessageW(main_window.handle(), WM_CLOSE, 0, 0);
   }
 }
 
@@ -160,8 +163,8 @@ bool editor_form::unchanged_on_disk_or_replace_confirmed() {
   if (error != 0 && error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
     fail_with_file_error(error, "write_file");
   }
-  return MessageBoxA(main_window.handle(),
-                     "另一个程序在文件打开后修改了它。\r\n存盘将替换那些修改，确认存盘吗？",
+  return MessageBoxW(main_window.handle(),
+                     L"另一个程序在文件打开后修改了它。\r\n存盘将替换那些修改，确认存盘吗？",
                      INFORMATION, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
@@ -182,8 +185,8 @@ void editor_form::refuse_unencodable(size_t index, size_t line, char32_t code_po
   const size_t units = code_point >= 0x10000 ? 2 : 1;
   SendMessageW(text_area.handle(), EM_SETSEL, index, index + units);
   SendMessageW(text_area.handle(), EM_SCROLLCARET, 0, 0);
-  MessageBoxW(main_window.handle(), reinterpret_cast<const wchar_t*>(message.c_str()),
-              reinterpret_cast<const wchar_t*>(widen(INFORMATION).c_str()), MB_OK | MB_ICONWARNING);
+  MessageBoxW(main_window.handle(), reinterpret_cast<const wchar_t*>(message.c_str()), INFORMATION,
+              MB_OK | MB_ICONWARNING);
 }
 
 void editor_form::on_command(unsigned id) {

@@ -22,7 +22,7 @@ struct editor_form : message_handler {
   multiline_edit text_area;
   sy::status_bar status_bar;
 
-  std::string file_argument;  // the path exactly as given, "" when none
+  std::wstring file_argument;  // the path exactly as given, "" when none
   std::string tail;           // the file's bytes from the first 0x1A on: not shown, written back after the text
   file_stamp loaded;          // the file as it was loaded, to notice another program's change before writing
   HFONT text_font = nullptr;  // the text area's own font, freed with the form
@@ -34,10 +34,10 @@ struct editor_form : message_handler {
 
   // Builds and shows the window, then loads the file; a file that cannot be
   // read ends the process with its error number.
-  void build_editor_form(std::string file_argument);
+  void build_editor_form(std::wstring file_argument);
   void load_file();
   void save_and_exit();
-  void write_file(const std::string& name, std::string_view bytes);
+  void write_file(const std::wstring& name, std::string_view bytes);
   void discard_and_exit();
 
   void on_command(unsigned id);

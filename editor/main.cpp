@@ -4,8 +4,8 @@
 
 #include <windows.h>
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   sy::editor_form form;
-  form.build_editor_form(sy::command_line_argument(GetCommandLineA(), 1));
+  form.build_editor_form(sy::command_line_argument(GetCommandLineW(), 1));
   return form.main_window.run_message_loop();
 }

@@ -4,10 +4,10 @@
 
 #include <windows.h>
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   int exit_code = 0;
   {
-    auto form = sy::build_settings_window(GetCommandLineA());
+    auto form = sy::build_settings_window(GetCommandLineW());
     exit_code = sy::run_message_loop(*form);
   }  // the window and the form go before the process ends
   return exit_code;

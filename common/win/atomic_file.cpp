@@ -1,7 +1,7 @@
 #include "common/win/atomic_file.h"
 
 #include <atomic>
-#include <cstdio>
+#include <cwchar>
 
 namespace sy {
 
@@ -32,8 +32,8 @@ struct kept_properties {
 // Renaming over a file fails while anyone holds it open, even a reader that
 // shares everything, with a bare "access denied". Opening it exclusively
 // first fails in exactly those cases and says why: a sharing violation.
-DWORD check_replaceable(const std::string& path, kept_properties& kept) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+DWORD check_replaceable(const std::wstring& path, kept_properties& kept) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND ? 0 : error;  // a new file
@@ -42,7 +42,7 @@ DWORD check_replaceable(const std::string& path, kept_properties& kept) {
   kept.attributes = attributes & KEPT_ATTRIBUTES;
   if (kept.attributes == 0) kept.attributes = FILE_ATTRIBUTE_NORMAL;
 
-  const handle_closer probe{CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, OPEN_EXISTING,
+  const handle_closer probe{CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr)};
   if (probe.handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
@@ -59,10 +59,10 @@ DWORD check_replaceable(const std::string& path, kept_properties& kept) {
 // path + ".~<process><counter>": unique among the processes and threads that
 // save the same file at once, and short, so that a path near the length limit
 // still has room for it.
-std::string temporary_name_for(const std::string& path) {
+std::wstring temporary_name_for(const std::wstring& path) {
   static std::atomic<unsigned> counter{0};
-  char suffix[32];
-  std::snprintf(suffix, sizeof suffix, ".~%lx%x", GetCurrentProcessId(), counter++ & 0xFFFF);
+  wchar_t suffix[32];
+  std::swprintf(suffix, 32, L".~%lx%x", GetCurrentProcessId(), counter++ & 0xFFFF);
   return path + suffix;
 }
 
@@ -88,31 +88,31 @@ DWORD fill_temporary(HANDLE file, std::string_view bytes, const kept_properties&
 
 // Creates the temporary file with the complete content on disk, or leaves
 // none. A name that exists already is left alone: it may be another save's.
-DWORD write_temporary(const std::string& temporary, std::string_view bytes, const kept_properties& kept) {
-  const HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, kept.attributes, nullptr);
+DWORD write_temporary(const std::wstring& temporary, std::string_view bytes, const kept_properties& kept) {
+  const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, kept.attributes, nullptr);
   if (file == INVALID_HANDLE_VALUE) return GetLastError();
   const DWORD error = fill_temporary(file, bytes, kept);
   CloseHandle(file);
-  if (error != 0) DeleteFileA(temporary.c_str());
+  if (error != 0) DeleteFileW(temporary.c_str());
   return error;
 }
 
 }  // namespace
 
-DWORD replace_file_atomically(const std::string& path, std::string_view bytes) {
+DWORD replace_file_atomically(const std::wstring& path, std::string_view bytes) {
   kept_properties kept;
   if (const DWORD error = check_replaceable(path, kept)) return error;
 
-  std::string temporary = temporary_name_for(path);
+  std::wstring temporary = temporary_name_for(path);
   DWORD error = write_temporary(temporary, bytes, kept);
   for (int attempt = 0; error == ERROR_FILE_EXISTS && attempt < 16; ++attempt) {
     temporary = temporary_name_for(path);  // a leftover of a crashed save
     error = write_temporary(temporary, bytes, kept);
   }
   if (error != 0) return error;
-  if (!MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     error = GetLastError();
-    DeleteFileA(temporary.c_str());
+    DeleteFileW(temporary.c_str());
   }
   return error;
 }

@@ -23,8 +23,8 @@ namespace sy {
 //                                fails on Windows and under Wine alike)
 //   anything else                a failed write, flush or rename
 //
-// `path` is in the ANSI code page (GBK); the temporary file's name is `path`
-// with a short suffix, so it lies in the same directory and file system.
-DWORD replace_file_atomically(const std::string& path, std::string_view bytes);
+// The temporary file's name is `path` with a short suffix, so it lies in the
+// same directory and file system.
+DWORD replace_file_atomically(const std::wstring& path, std::string_view bytes);
 
 }  // namespace sy

@@ -22,12 +22,12 @@ DWORD read_whole_file(HANDLE file, std::string& bytes) {
 
 }  // namespace
 
-ini_load_result load_ini_file(const std::string& path) {
+ini_load_result load_ini_file(const std::wstring& path) {
   ini_load_result result;
   if (path.empty()) return result;
   // Others may keep the file open, the input method above all; reading must
   // never stand in their way.
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
@@ -41,7 +41,7 @@ ini_load_result load_ini_file(const std::string& path) {
   return result;
 }
 
-DWORD save_ini_file(const std::string& path, const ini_document& document) {
+DWORD save_ini_file(const std::wstring& path, const ini_document& document) {
   return replace_file_atomically(path, document.bytes());
 }
 

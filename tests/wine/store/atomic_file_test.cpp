@@ -2,6 +2,7 @@
 // failure the old content must be intact and no temporary file left over.
 #include "common/win/atomic_file.h"
 
+#include "common/win/gbk_text.h"
 #include "tests/wine/support/files.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ TEST(replace_file_atomically, replaces_the_whole_content_exactly) {
   const std::string path = dir / "shuoyun.ini";
   ASSERT_TRUE(write_file(path, OLD_CONTENT));
   for (const std::string& content : contents) {
-    EXPECT_EQ(sy::replace_file_atomically(path, content), 0u);
+    EXPECT_EQ(sy::replace_file_atomically(sy::wide_from_gbk(path), content), 0u);
     EXPECT_EQ(read_file(path), content);
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"shuoyun.ini"}) << "a temporary file was left";
   }
@@ -37,7 +38,7 @@ TEST(replace_file_atomically, replaces_the_whole_content_exactly) {
 
 TEST(replace_file_atomically, creates_a_missing_file) {
   temp_directory dir;
-  EXPECT_EQ(sy::replace_file_atomically(dir / "new.ini", "k=v\r\n"), 0u);
+  EXPECT_EQ(sy::replace_file_atomically(sy::wide_from_gbk(dir / "new.ini"), "k=v\r\n"), 0u);
   EXPECT_EQ(read_file(dir / "new.ini"), "k=v\r\n");
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"new.ini"});
 }
@@ -49,8 +50,8 @@ TEST(replace_file_atomically, chinese_names_are_gbk_paths) {
   const std::string sub = dir / "输入法淺";
   ASSERT_TRUE(CreateDirectoryA(sub.c_str(), nullptr));
   const std::string path = sub + "\\设置淺.ini";
-  EXPECT_EQ(sy::replace_file_atomically(path, "v=1\r\n"), 0u);
-  EXPECT_EQ(sy::replace_file_atomically(path, "v=2\r\n"), 0u);
+  EXPECT_EQ(sy::replace_file_atomically(sy::wide_from_gbk(path), "v=1\r\n"), 0u);
+  EXPECT_EQ(sy::replace_file_atomically(sy::wide_from_gbk(path), "v=2\r\n"), 0u);
   EXPECT_EQ(names_in(sub), std::vector<std::string>{"设置淺.ini"});
   // The name as Unicode proves that the bytes were read as GBK.
   const std::wstring wide_path = [&] {
@@ -71,7 +72,7 @@ TEST(replace_file_atomically, keeps_the_attributes_of_the_replaced_file) {
   ASSERT_TRUE(SetFileAttributesA(path.c_str(), attributes));
   ASSERT_EQ(GetFileAttributesA(path.c_str()) & attributes, attributes);
 
-  EXPECT_EQ(sy::replace_file_atomically(path, "new"), 0u);
+  EXPECT_EQ(sy::replace_file_atomically(sy::wide_from_gbk(path), "new"), 0u);
   EXPECT_EQ(read_file(path), "new");
   EXPECT_EQ(GetFileAttributesA(path.c_str()) & attributes, attributes);
 }
@@ -92,7 +93,7 @@ TEST(replace_file_atomically, keeps_the_creation_time_where_the_file_system_stor
   if (CompareFileTime(&before.ftCreationTime, &created) != 0)
     GTEST_SKIP() << "this file system does not store creation times (Wine on most Linux file systems)";
 
-  EXPECT_EQ(sy::replace_file_atomically(path, "new"), 0u);
+  EXPECT_EQ(sy::replace_file_atomically(sy::wide_from_gbk(path), "new"), 0u);
   WIN32_FILE_ATTRIBUTE_DATA after{};
   ASSERT_TRUE(GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &after));
   EXPECT_EQ(CompareFileTime(&after.ftCreationTime, &created), 0);
@@ -104,7 +105,7 @@ TEST(replace_file_atomically, read_only_file_is_refused_and_kept) {
   ASSERT_TRUE(write_file(path, OLD_CONTENT));
   ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
 
-  EXPECT_EQ(sy::replace_file_atomically(path, "new"), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(sy::replace_file_atomically(sy::wide_from_gbk(path), "new"), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   EXPECT_EQ(read_file(path), OLD_CONTENT);
   EXPECT_TRUE(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_READONLY);
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"shuoyun.ini"});
@@ -112,7 +113,7 @@ TEST(replace_file_atomically, read_only_file_is_refused_and_kept) {
 
 TEST(replace_file_atomically, missing_directory_is_path_not_found) {
   temp_directory dir;
-  EXPECT_EQ(sy::replace_file_atomically(dir / "gone\\shuoyun.ini", "new"), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  EXPECT_EQ(sy::replace_file_atomically(sy::wide_from_gbk(dir / "gone\\shuoyun.ini"), "new"), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
   EXPECT_TRUE(names_in(dir.path()).empty());
 }
 
@@ -120,7 +121,7 @@ TEST(replace_file_atomically, directory_in_the_way_is_refused) {
   temp_directory dir;
   const std::string path = dir / "shuoyun.ini";
   ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));
-  EXPECT_EQ(sy::replace_file_atomically(path, "new"), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(sy::replace_file_atomically(sy::wide_from_gbk(path), "new"), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"shuoyun.ini"});
 }
 
@@ -142,7 +143,7 @@ TEST_P(replace_while_open_test, conflicting_opener_keeps_the_file) {
                                    FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
 
-  const DWORD error = sy::replace_file_atomically(path, "new");
+  const DWORD error = sy::replace_file_atomically(sy::wide_from_gbk(path), "new");
   CloseHandle(other);
 
   EXPECT_EQ(error, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
