@@ -1,5 +1,7 @@
 #include "tests/wine/editor/editor_process.h"
 
+#include "common/win/gbk_text.h"
+
 #include <gtest/gtest.h>
 #include <commctrl.h>
 
@@ -74,9 +76,9 @@ HWND editor_process::wait_for_box(const std::string& caption, DWORD timeout_ms) 
 
 std::string box_text(HWND box) {
   constexpr int MESSAGE_TEXT_ID = 0xFFFF;  // the static control of a message box
-  char text[1024] = {};
-  GetDlgItemTextA(box, MESSAGE_TEXT_ID, text, sizeof text);
-  return text;
+  wchar_t text[1024] = {};
+  GetDlgItemTextW(box, MESSAGE_TEXT_ID, text, 1024);
+  return sy::gbk_from_wide(text);
 }
 
 void press_box_button(HWND box, int id) { PostMessageA(GetDlgItem(box, id), BM_CLICK, 0, 0); }

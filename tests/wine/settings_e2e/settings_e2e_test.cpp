@@ -170,9 +170,11 @@ TEST_F(settings_program, ok_keeps_foreign_lines_and_notifies_the_window_named_on
   dialog_process dialog("98 " + hwnd_text(caller.handle()));
   HWND window = dialog.wait_for_window();
   ASSERT_NE(window, nullptr);
-  char caption[64] = {};
-  GetWindowTextA(window, caption, sizeof caption);
-  EXPECT_STREQ(caption, "朔云中文系统设置98");
+  EXPECT_EQ(window_text(window), "朔云中文系统设置98");
+  // A program of the Chinese system that reads the caption sees the same GBK bytes as ever.
+  if (GetACP() == 936) {
+    EXPECT_EQ(ansi_window_text(window), "朔云中文系统设置98");
+  }
 
   press_and_expect_exit(dialog, "确认");
   const std::string file = install.read_file("shuoyun.ini");
