@@ -4,6 +4,7 @@
 #include "editor/editor_commands.h"
 #include "tests/wine/editor/editor_process.h"
 #include "tests/wine/support/files.h"
+#include "tests/wine/support/windows.h"
 #include "tests/wine/standin/standin_process.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,10 @@ TEST(editor_e2e, finds_the_file_however_the_argument_names_it) {
     // The status bar names the file as the argument gave it, without the quotes.
     editor_process editor(in_quotes(spaced));
     ASSERT_TRUE(editor.wait_until_ready());
+    EXPECT_EQ(sy_test::window_text(editor.main_window()), "朔云中文");
+    if (GetACP() == 936) {
+      EXPECT_EQ(sy_test::ansi_window_text(editor.main_window()), "朔云中文");  // the bytes an ANSI program reads
+    }
     const size_t path_length = size_t(MultiByteToWideChar(936, 0, spaced.data(), int(spaced.size()), nullptr, 0));
     EXPECT_EQ(editor.status_length(), std::u16string(u"当前文件：").size() + path_length);
   }

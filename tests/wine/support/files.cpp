@@ -35,14 +35,28 @@ std::vector<std::string> names_in(const std::string& directory) {
   return names;
 }
 
-void remove_tree(const std::string& directory) {
-  for (const std::string& name : names_in(directory)) {
-    const std::string path = directory + "\\" + name;
-    SetFileAttributesW(sy::wide_from_gbk(path).c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (!DeleteFileW(sy::wide_from_gbk(path).c_str())) remove_tree(path);
+namespace {
+
+// By the wide names, so that a name GBK cannot hold goes too.
+void remove_wide_tree(const std::wstring& directory) {
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW((directory + L"\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = directory + L"\\" + name;
+      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (!DeleteFileW(path.c_str())) remove_wide_tree(path);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
   }
-  RemoveDirectoryW(sy::wide_from_gbk(directory).c_str());
+  RemoveDirectoryW(directory.c_str());
 }
+
+}  // namespace
+
+void remove_tree(const std::string& directory) { remove_wide_tree(sy::wide_from_gbk(directory)); }
 
 std::optional<std::string> file_contents(const std::string& path) {
   const HANDLE file = CreateFileW(sy::wide_from_gbk(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
