@@ -29,4 +29,19 @@ std::string skin_pattern_for(std::string_view install_directory) {
   return pattern;
 }
 
+namespace {
+
+// The file names here are ASCII, the same in every encoding.
+std::wstring widened_ascii(std::string_view ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+}  // namespace
+
+std::wstring settings_path_for(std::wstring_view install_directory) {
+  return std::wstring(install_directory) + widened_ascii(settings_path_for(std::string_view()));
+}
+
+std::wstring skin_pattern_for(std::wstring_view install_directory) {
+  return std::wstring(install_directory) + widened_ascii(skin_pattern_for(std::string_view()));
+}
+
 }  // namespace sy

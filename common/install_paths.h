@@ -14,7 +14,9 @@ namespace sy {
 inline constexpr char PRODUCT_KEY[] = "SOFTWARE\\朔云中文";
 
 // The registry value is read into a buffer of this size; longer data counts
-// as missing.
+// as missing. The size counts the GBK bytes of the text and its terminating
+// zero, whatever the system's code page, so a directory of 259 GBK bytes is
+// the longest there is.
 inline constexpr size_t REGISTRY_BUFFER_SIZE = 260;
 
 // "系统目录98" for the 98 variant, else "系统目录".
@@ -28,8 +30,10 @@ std::string registry_text_from_buffer(const char* data, size_t size);
 // The directory is used as it stands: "C:\IME\" gives "C:\IME\\shuoyun.ini",
 // which the file system accepts, and "" gives "\shuoyun.ini".
 std::string settings_path_for(std::string_view install_directory);
+std::wstring settings_path_for(std::wstring_view install_directory);
 
-// FindFirstFileA pattern of the status-bar skins: dir + "\skin\*.ini".
+// File search pattern of the status-bar skins: dir + "\skin\*.ini".
 std::string skin_pattern_for(std::string_view install_directory);
+std::wstring skin_pattern_for(std::wstring_view install_directory);
 
 }  // namespace sy

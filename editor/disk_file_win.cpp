@@ -47,8 +47,8 @@ class content_hasher {
 };
 
 // Others may read the file while we hold it, never write it.
-HANDLE open_for_reading(const std::string& path) {
-  return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+HANDLE open_for_reading(const std::wstring& path) {
+  return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
 }
 
@@ -76,10 +76,10 @@ bool read_piece(HANDLE file, char* out, DWORD size, DWORD& done) {
 
 }  // namespace
 
-file_contents read_whole_file(const std::string& path) {
+file_contents read_whole_file(const std::wstring& path) {
   file_contents result;
   // A save that was killed halfway may have left the file half written.
-  if ((result.error = recover_interrupted_save(wide_from_gbk(path))) != 0) return result;
+  if ((result.error = recover_interrupted_save(path)) != 0) return result;
   HANDLE file = open_for_reading(path);
   if (file == INVALID_HANDLE_VALUE) {
     result.error = GetLastError();
@@ -116,7 +116,7 @@ file_contents read_whole_file(const std::string& path) {
   return result;
 }
 
-DWORD read_file_stamp(const std::string& path, file_stamp& stamp) {
+DWORD read_file_stamp(const std::wstring& path, file_stamp& stamp) {
   HANDLE file = open_for_reading(path);
   if (file == INVALID_HANDLE_VALUE) return GetLastError();
   DWORD error = 0;

@@ -33,9 +33,9 @@ struct file_contents {
 
 // The whole file. Other processes may read it meanwhile but not write it,
 // so the bytes and the stamp belong together.
-file_contents read_whole_file(const std::string& path);
+file_contents read_whole_file(const std::wstring& path);
 
 // The stamp of the file as it is now, read the same way; error as above.
-DWORD read_file_stamp(const std::string& path, file_stamp& stamp);
+DWORD read_file_stamp(const std::wstring& path, file_stamp& stamp);
 
 }  // namespace sy

@@ -22,11 +22,11 @@ constexpr int STATUS_BAR_ID = 101;
 constexpr UINT_PTR LARGEST_TEXT = 0x7FFFFFFF;  // the control's own limit would cut a large table short
 constexpr char WINDOW_CLASS[] = "sy_editor_window";
 constexpr char TITLE[] = "朔云中文";
-constexpr char INFORMATION[] = "信息";
+constexpr wchar_t INFORMATION[] = L"信息";
 
 HFONT create_font(int height, BYTE quality = DEFAULT_QUALITY) {
-  return CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                     CLIP_DEFAULT_PRECIS, quality, DEFAULT_PITCH | FF_DONTCARE, "宋体");
+  return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, quality, DEFAULT_PITCH | FF_DONTCARE, L"宋体");
 }
 
 // The quality that the system's font smoothing gives a default-quality font
@@ -37,9 +37,9 @@ HFONT create_font(int height, BYTE quality = DEFAULT_QUALITY) {
 BYTE system_font_quality() {
   BOOL smoothing = FALSE;
   UINT type = 0;
-  if (!SystemParametersInfoA(SPI_GETFONTSMOOTHING, 0, &smoothing, 0)) return DEFAULT_QUALITY;
+  if (!SystemParametersInfoW(SPI_GETFONTSMOOTHING, 0, &smoothing, 0)) return DEFAULT_QUALITY;
   if (!smoothing) return NONANTIALIASED_QUALITY;
-  if (!SystemParametersInfoA(SPI_GETFONTSMOOTHINGTYPE, 0, &type, 0)) return DEFAULT_QUALITY;
+  if (!SystemParametersInfoW(SPI_GETFONTSMOOTHINGTYPE, 0, &type, 0)) return DEFAULT_QUALITY;
   return type == FE_FONTSMOOTHINGSTANDARD ? ANTIALIASED_QUALITY : DEFAULT_QUALITY;
 }
 
@@ -67,7 +67,7 @@ editor_form::~editor_form() {
   if (text_font) DeleteObject(text_font);
 }
 
-bool editor_form::build_editor_form(std::string argument) {
+bool editor_form::build_editor_form(std::wstring argument) {
   file_argument = std::move(argument);
   // No close command: the only ways out are the two menu commands.
   if (!main_window.create(*this, WINDOW_CLASS, TITLE, CS_NOCLOSE)) return false;
@@ -83,15 +83,15 @@ bool editor_form::build_editor_form(std::string argument) {
   main_window.set_font("宋体", 12);
 
   status_bar = sy::status_bar::create(window, STATUS_BAR_ID);
-  SendMessageA(status_bar.handle(), WM_SETFONT, WPARAM(main_window.font()), FALSE);
+  SendMessageW(status_bar.handle(), WM_SETFONT, WPARAM(main_window.font()), FALSE);
   status_bar.set_simple(true);
-  status_bar.set_simple_text("朔云中文文件编辑器");
+  status_bar.set_simple_text(L"朔云中文文件编辑器");
 
   main_window.remove_close_item();
 
   menu_bar = sy::menu_bar::create();
-  menu_bar.add_command(SAVE_AND_EXIT_COMMAND, "存盘退出");
-  menu_bar.add_command(DISCARD_AND_EXIT_COMMAND, "放弃退出");
+  menu_bar.add_command(SAVE_AND_EXIT_COMMAND, L"存盘退出");
+  menu_bar.add_command(DISCARD_AND_EXIT_COMMAND, L"放弃退出");
   menu_bar.attach_to(window);
 
   text_area = multiline_edit::create(
@@ -131,12 +131,12 @@ void editor_form::load_file() {
   }
   text_area.set_text(text);
   file_loaded = true;
-  status_bar.set_simple_text(("当前文件：" + file_argument).c_str());
+  status_bar.set_simple_text(L"当前文件：" + file_argument);
 }
 
 void editor_form::save_and_exit() {
   if (!file_loaded) {
-    MessageBoxA(main_window.handle(), "编辑器启动时没有指定文件，无法存盘。", INFORMATION, MB_OK | MB_ICONINFORMATION);
+    MessageBoxW(main_window.handle(), L"编辑器启动时没有指定文件，无法存盘。", INFORMATION, MB_OK | MB_ICONINFORMATION);
     return;
   }
   std::string bytes;
@@ -151,31 +151,33 @@ void editor_form::save_and_exit() {
   }
   if (!unchanged_on_disk_or_replace_confirmed()) return;
   if (!write_file(file_argument, bytes)) return;
-  PostMessageA(main_window.handle(), WM_CLOSE, 0, 0);
+  PostMessageW(main_window.handle(), WM_CLOSE, 0, 0);
 }
 
-bool editor_form::write_file(const std::string& name, std::string_view bytes) {
+bool editor_form::write_file(const std::wstring& name, std::string_view bytes) {
   // A complete copy of the old content stays until the new one is complete
   // on disk, so a failure here loses nothing.
   save_failure failure;
-  const DWORD error = save_file_safely(wide_from_gbk(name), bytes, &failure);
+  const DWORD error = save_file_safely(name, bytes, &failure);
   if (error != 0) {
     report_save_failure(L"无法写入文件：", error, failure.backup_path);
     return false;
   }
   win_window_system windows;
-  if (notify_file_reload(windows, name) == reload_outcome::not_answered) {
+  // The name is searched as the GBK bytes it was given as on a Chinese
+  // system, so a GBK trail byte still counts as the letter it is.
+  if (notify_file_reload(windows, gbk_from_wide(name)) == reload_outcome::not_answered) {
     // The file is saved; only the running input method goes on with the old one.
-    MessageBoxW(main_window.handle(), L"文件已经保存，但输入法没有响应。输入法将在下次启动时读取这个文件。", L"信息",
+    MessageBoxW(main_window.handle(), L"文件已经保存，但输入法没有响应。输入法将在下次启动时读取这个文件。", INFORMATION,
                 MB_OK | MB_ICONWARNING);
   }
   return true;
 }
 
 void editor_form::discard_and_exit() {
-  if (MessageBoxA(main_window.handle(), "文件尚未保存，确认放弃退出吗？    \r", INFORMATION, MB_YESNO | MB_ICONINFORMATION) ==
+  if (MessageBoxW(main_window.handle(), L"文件尚未保存，确认放弃退出吗？    \r", INFORMATION, MB_YESNO | MB_ICONINFORMATION) ==
       IDYES) {
-    PostMessageA(main_window.handle(), WM_CLOSE, 0, 0);
+    PostMessageW(main_window.handle(), WM_CLOSE, 0, 0);
   }
 }
 
@@ -196,14 +198,14 @@ bool editor_form::unchanged_on_disk_or_replace_confirmed() {
     report_save_failure(L"存盘前无法读取文件，不能确认它在打开后没有被另一个程序改过：", error);
     return false;
   }
-  return MessageBoxW(main_window.handle(), question, L"信息", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+  return MessageBoxW(main_window.handle(), question, INFORMATION, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 void editor_form::report_save_failure(const wchar_t* what, DWORD error, const std::wstring& backup_path) {
   wchar_t number[40];
   std::swprintf(number, sizeof number / sizeof *number, L"（错误号 %lu）", static_cast<unsigned long>(error));
   const std::wstring reason = system_text(error);
-  const std::wstring message = std::wstring(what) + L"\r\n" + wide_from_gbk(file_argument) + L"\r\n\r\n" +
+  const std::wstring message = std::wstring(what) + L"\r\n" + file_argument + L"\r\n\r\n" +
                                (reason.empty() ? L"系统没有说明原因。" : reason) + number +
                                (backup_path.empty()
                                     ? std::wstring(L"\r\n\r\n文件保持原样，编辑的内容都还在。")
@@ -230,8 +232,8 @@ void editor_form::refuse_unencodable(size_t index, size_t line, char32_t code_po
   const size_t units = code_point >= 0x10000 ? 2 : 1;
   SendMessageW(text_area.handle(), EM_SETSEL, index, index + units);
   SendMessageW(text_area.handle(), EM_SCROLLCARET, 0, 0);
-  MessageBoxW(main_window.handle(), reinterpret_cast<const wchar_t*>(message.c_str()),
-              reinterpret_cast<const wchar_t*>(widen(INFORMATION).c_str()), MB_OK | MB_ICONWARNING);
+  MessageBoxW(main_window.handle(), reinterpret_cast<const wchar_t*>(message.c_str()), INFORMATION,
+              MB_OK | MB_ICONWARNING);
 }
 
 void editor_form::on_command(unsigned id) {

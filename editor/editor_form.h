@@ -22,7 +22,7 @@ struct editor_form : message_handler {
   multiline_edit text_area;
   sy::status_bar status_bar;
 
-  std::string file_argument;  // the path exactly as given, "" when none
+  std::wstring file_argument;  // the path exactly as given, "" when none
   std::string tail;           // the file's bytes from the first 0x1A on: not shown, written back after the text
   file_stamp loaded;          // the file as it was loaded, to notice another program's change before writing
   HFONT text_font = nullptr;  // the text area's own font, freed with the form
@@ -37,12 +37,12 @@ struct editor_form : message_handler {
   // Builds and shows the window, then loads the file; a file that cannot be
   // read ends the process with its error number. False when the window could
   // not be created (main_window.creation_error() says why).
-  bool build_editor_form(std::string file_argument);
+  bool build_editor_form(std::wstring file_argument);
   void load_file();
   // A save that fails says why in a box and keeps editing: the file is as it
   // was, the text and the caret too, and the user can simply try again.
   void save_and_exit();
-  bool write_file(const std::string& name, std::string_view bytes);  // false: failed, and said so
+  bool write_file(const std::wstring& name, std::string_view bytes);  // false: failed, and said so
   void discard_and_exit();
 
   void on_command(unsigned id);

@@ -1,13 +1,13 @@
 #include "editor/fatal_error_win.h"
 
-#include <cstdio>
+#include <cwchar>
 
 namespace sy {
 
 void fail_with_file_error(HWND owner, DWORD error, const char* where) {
-  char text[160];
-  std::snprintf(text, sizeof text, "Runtime error %lu at %s", static_cast<unsigned long>(error), where);
-  MessageBoxA(owner, text, "Error", MB_OK);
+  wchar_t text[160];
+  std::swprintf(text, 160, L"Runtime error %lu at %hs", static_cast<unsigned long>(error), where);
+  MessageBoxW(owner, text, L"Error", MB_OK);
   ExitProcess(error);
 }
 

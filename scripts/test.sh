@@ -23,7 +23,10 @@ cmake --build --preset windows -j"$jobs"
 
 # Whatever happens, the prefix's wineserver (and with it every Wine process
 # the tests started in it) ends with this script.
-stop_wine() { (sy_wine_env build/windows && "$SY_WINESERVER" -k) >/dev/null 2>&1 || true; }
+stop_wine() {
+  (sy_wine_env build/windows && "$SY_WINESERVER" -k) >/dev/null 2>&1 || true
+  (SY_WINEPREFIX="$root/build/windows/wineprefix-en" && sy_wine_env build/windows && "$SY_WINESERVER" -k) >/dev/null 2>&1 || true
+}
 trap stop_wine EXIT
 
 windows_status=0

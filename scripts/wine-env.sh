@@ -6,9 +6,10 @@ sy_wine_env() {
   export WINEPREFIX="${SY_WINEPREFIX:-$build_dir/wineprefix}"
   export WINEARCH=win64
   export WINEDEBUG=-all
-  # The ANSI code page of zh_CN is 936 (GBK), the code page of every byte
-  # string these programs exchange.
-  export LC_ALL=zh_CN.UTF-8
+  # The ANSI code page of zh_CN is 936 (GBK), the users' own. Tests that
+  # show the programs behave the same elsewhere name another locale, such as
+  # C.UTF-8 (code page 1252, as on an English Windows).
+  export LC_ALL="${SY_WINE_LOCALE:-zh_CN.UTF-8}"
   # No Mono or Gecko installer dialogs while the prefix is created.
   export WINEDLLOVERRIDES="mscoree,mshtml="
   export WINELOADER=/usr/lib/wine/wine64

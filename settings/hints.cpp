@@ -2,6 +2,7 @@
 // registered with the tooltip window the first time the mouse moves over it;
 // the tooltip window then watches the control's mouse messages itself.
 
+#include "common/win/gbk_text.h"
 #include "settings/settings_form.h"
 
 #include <windows.h>
@@ -63,19 +64,19 @@ static_assert(texts_fit_slots(), "a hint text must leave room for its zero in a 
 // The record without the field that only version 6 of the common controls
 // knows, which version 5 would refuse; its size is the one of this
 // architecture (64 bytes on x64, 44 on x86), not a constant from 32-bit days.
-const UINT TOOL_RECORD_SIZE = TTTOOLINFOA_V2_SIZE;
+const UINT TOOL_RECORD_SIZE = TTTOOLINFOW_V2_SIZE;
 
 }  // namespace
 
 void settings_form::create_hint_window() {
   INITCOMMONCONTROLSEX classes{sizeof classes, ICC_WIN95_CLASSES};
   InitCommonControlsEx(&classes);
-  hint_window = CreateWindowExA(0, TOOLTIPS_CLASSA, "", 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                CW_USEDEFAULT, settings_window.handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+  hint_window = CreateWindowExW(0, TOOLTIPS_CLASSW, L"", 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                CW_USEDEFAULT, settings_window.handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
 void settings_form::store_hint_texts() {
-  for (int i = 0; i < HINT_COUNT; ++i) lstrcpynA(hint_slots[i], HINT_TEXTS[i], HINT_SLOT_SIZE);
+  for (int i = 0; i < HINT_COUNT; ++i) lstrcpynW(hint_slots[i], wide_from_gbk(HINT_TEXTS[i]).c_str(), HINT_SLOT_SIZE);
 }
 
 // Every mouse movement over a control arrives here, but each control becomes
@@ -85,22 +86,22 @@ void settings_form::register_hint(HWND window) {
   const int hint = control(window).tag();
   if (hint < 1 || hint > HINT_COUNT || !hint_window) return;
 
-  TOOLINFOA tool{};
+  TOOLINFOW tool{};
   tool.cbSize = TOOL_RECORD_SIZE;
   tool.hwnd = window;
   tool.uId = 0;
-  char known_text[2 * HINT_SLOT_SIZE] = {};  // the query copies the tool's text here
+  wchar_t known_text[2 * HINT_SLOT_SIZE] = {};  // the query copies the tool's text here
   tool.lpszText = known_text;
-  if (SendMessageA(hint_window, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tool))) return;
+  if (SendMessageW(hint_window, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool))) return;
 
-  tool = TOOLINFOA{};
+  tool = TOOLINFOW{};
   tool.cbSize = TOOL_RECORD_SIZE;
   tool.uFlags = TTF_SUBCLASS;
   tool.hwnd = window;
   tool.uId = 0;
   GetClientRect(window, &tool.rect);
   tool.lpszText = hint_slots[hint - 1];
-  SendMessageA(hint_window, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+  SendMessageW(hint_window, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void settings_form::destroy_hint_window() {

@@ -3,6 +3,7 @@
 // when the user confirms; every line that is not one of our keys stays as it
 // was, byte for byte.
 
+#include "common/win/gbk_text.h"
 #include "common/win/ini_file.h"
 #include "settings/setting_bindings.h"
 #include "settings/settings_form.h"
@@ -39,15 +40,15 @@ void write_key(ini_document& document, setting id, const std::string& text) {
 }
 
 // The system's own wording of an error, with its number for a support call.
-std::string system_error_text(unsigned long error) {
-  char buffer[512] = {};
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                                buffer, sizeof buffer, nullptr);
-  while (length > 0 && (buffer[length - 1] == '\r' || buffer[length - 1] == '\n' || buffer[length - 1] == ' '))
+std::wstring system_error_text(unsigned long error) {
+  wchar_t buffer[512] = {};
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                                buffer, 512, nullptr);
+  while (length > 0 && (buffer[length - 1] == L'\r' || buffer[length - 1] == L'\n' || buffer[length - 1] == L' '))
     --length;
-  std::string text(buffer, length);
-  if (!text.empty()) text += "\n";
-  return text + "（系统错误代码 " + std::to_string(error) + "）";
+  std::wstring text(buffer, length);
+  if (!text.empty()) text += L"\n";
+  return text + wide_from_gbk("（系统错误代码 " + std::to_string(error) + "）");
 }
 
 }  // namespace
@@ -92,17 +93,17 @@ unsigned long settings_form::save_settings() {
 // (a read-only flag, a program holding the file, a full disk) and confirm
 // again, or give up with "放弃".
 void settings_form::report_save_failure(unsigned long error) {
-  std::string text;
+  std::wstring text;
   if (settings_read_error != 0) {
-    text = "打开设置时未能读取设置文件\n" + settings_path + "\n\n" + system_error_text(error) +
-           "\n\n对话框显示的是默认设置。为免以默认设置覆盖文件中原有的设置，本次不保存。"
-           "请按“放弃”退出，排除原因后再打开设置。";
+    text = wide_from_gbk("打开设置时未能读取设置文件\n") + settings_path + L"\n\n" + system_error_text(error) +
+           wide_from_gbk("\n\n对话框显示的是默认设置。为免以默认设置覆盖文件中原有的设置，本次不保存。"
+                         "请按“放弃”退出，排除原因后再打开设置。");
   } else {
-    text = "未能保存设置文件\n" + settings_path + "\n\n" + system_error_text(error) +
-           "\n\n您的设置仍保留在对话框中。请排除原因后再按“确认”，或按“放弃”退出而不保存。";
+    text = wide_from_gbk("未能保存设置文件\n") + settings_path + L"\n\n" + system_error_text(error) +
+           wide_from_gbk("\n\n您的设置仍保留在对话框中。请排除原因后再按“确认”，或按“放弃”退出而不保存。");
   }
   const std::string caption = settings_window.handle() ? control(settings_window.handle()).text() : std::string();
-  MessageBoxA(settings_window.handle(), text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
+  MessageBoxW(settings_window.handle(), text.c_str(), wide_from_gbk(caption).c_str(), MB_OK | MB_ICONERROR);
 }
 
 }  // namespace sy

@@ -2,6 +2,7 @@
 
 #include "common/conversions.h"
 #include "common/install_paths.h"
+#include "common/win/gbk_text.h"
 
 #include <windows.h>
 
@@ -142,25 +143,25 @@ static_assert(each_once(LOAD_ORDER, e::skin_name, e::auto_phrase_background_colo
 // File names of the skin directory compare as the file system compares them:
 // regardless of letter case, in any script, but otherwise exactly.
 bool same_file_name(const std::string& a, const std::string& b) {
-  const auto wide = [](const std::string& text) {
-    std::wstring result(text.size(), L'\0');
-    result.resize(MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), result.data(), int(result.size())));
-    return result;
-  };
-  const std::wstring wide_a = wide(a), wide_b = wide(b);
+  const std::wstring wide_a = wide_from_gbk(a), wide_b = wide_from_gbk(b);
   return CompareStringOrdinal(wide_a.data(), int(wide_a.size()), wide_b.data(), int(wide_b.size()), TRUE) ==
          CSTR_EQUAL;
 }
 
 // The skins are the ".ini" files of the skin directory, offered in the order
-// the directory lists them; the stored name then selects one, or none.
+// the directory lists them; the stored name then selects one, or none. The
+// input method names its skin in shuoyun.ini, a GBK file, so a file whose
+// name GBK cannot hold could never be chosen: it is not offered.
 void fill_skin_list(const settings_form& f, const drop_down& list, const std::string& stored_name) {
   list.clear();
-  WIN32_FIND_DATAA entry;
-  const HANDLE search = FindFirstFileA(skin_pattern_for(f.install_directory).c_str(), &entry);
+  WIN32_FIND_DATAW entry;
+  const HANDLE search = FindFirstFileW(skin_pattern_for(f.install_directory).c_str(), &entry);
   if (search != INVALID_HANDLE_VALUE) {
-    do list.add_item(entry.cFileName);
-    while (FindNextFileA(search, &entry));
+    do {
+      bool exact = false;
+      const std::string name = gbk_from_wide(entry.cFileName, &exact);
+      if (exact) list.add_item(name);
+    } while (FindNextFileW(search, &entry));
     FindClose(search);
   }
   int selected = -1;

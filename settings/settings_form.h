@@ -28,7 +28,7 @@
 namespace sy {
 
 inline constexpr int HINT_COUNT = 35;
-inline constexpr int HINT_SLOT_SIZE = 60;  // bytes with the terminating zero
+inline constexpr int HINT_SLOT_SIZE = 60;  // characters with the terminating zero; the GBK text fits in as many bytes
 
 struct settings_form : message_handler {
   settings_form() = default;
@@ -140,16 +140,16 @@ struct settings_form : message_handler {
   drop_down shift_switch_combo;
 
   // State.
-  std::string command_line;         // the whole command line, program name first
+  std::wstring command_line;        // the whole command line, program name first
   int32_t command_line_window = 0;  // the input method's window from argument 2; 0 = none
-  std::string install_directory;    // "" when the registry gave none
-  std::string settings_path;        // install_directory + "\shuoyun.ini"; "" when the key was not opened
+  std::wstring install_directory;   // "" when the registry gave none
+  std::wstring settings_path;       // install_directory + "\shuoyun.ini"; "" when the key was not opened
   int32_t loaded_style_index = -1;  // the style selected right after loading; -1 = none
   unsigned long settings_read_error = 0;  // why an existing shuoyun.ini could not be read; 0 = read or absent
   int32_t hotkey_code = DEFAULT_HOTKEY_CODE;
   key_table_entries key_table;
   // The tooltip window keeps pointers into these slots, so they live as long as the form.
-  char hint_slots[HINT_COUNT][HINT_SLOT_SIZE] = {};
+  wchar_t hint_slots[HINT_COUNT][HINT_SLOT_SIZE] = {};
   HWND hint_window = nullptr;
 
   // Window and pages (pages.cpp, window.cpp).
@@ -170,7 +170,7 @@ struct settings_form : message_handler {
   void on_ok();
   void notify_input_method();  // the reload message; tells the user when it went unanswered
   void on_cancel();
-  void post_close() const { PostMessageA(settings_window.handle(), WM_CLOSE, 0, 0); }
+  void post_close() const { PostMessageW(settings_window.handle(), WM_CLOSE, 0, 0); }
   void on_command(HWND control, unsigned notification);
   bool handle_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
 
@@ -219,13 +219,13 @@ struct settings_form : message_handler {
 // Builds the window and every control, hidden, without start_up: the window
 // as built, before the settings reach it. Null when the window could not be
 // created; `creation_error` then holds the system's error code.
-std::unique_ptr<settings_form> construct_settings_window(const std::string& command_line,
+std::unique_ptr<settings_form> construct_settings_window(const std::wstring& command_line,
                                                          unsigned long* creation_error = nullptr);
 
 // Builds the whole window hidden, runs start_up and returns the form; the
 // command line is the process's whole command line, program name first.
 // Null, with nothing left behind, when the window could not be created.
-std::unique_ptr<settings_form> build_settings_window(const std::string& command_line,
+std::unique_ptr<settings_form> build_settings_window(const std::wstring& command_line,
                                                      unsigned long* creation_error = nullptr);
 
 // Shows the window and dispatches messages until the quit message.

@@ -3,6 +3,7 @@
 
 #include "common/command_line.h"
 #include "common/install_paths.h"
+#include "common/win/gbk_text.h"
 #include "common/win/registry.h"
 #include "common/win/win_window_system.h"
 #include "settings/settings_form.h"
@@ -11,7 +12,7 @@ namespace sy {
 
 settings_form::~settings_form() { settings_window.destroy(); }
 
-std::unique_ptr<settings_form> construct_settings_window(const std::string& command_line,
+std::unique_ptr<settings_form> construct_settings_window(const std::wstring& command_line,
                                                          unsigned long* creation_error) {
   auto form = std::make_unique<settings_form>();
   form->command_line = command_line;
@@ -34,7 +35,7 @@ std::unique_ptr<settings_form> construct_settings_window(const std::string& comm
   return form;
 }
 
-std::unique_ptr<settings_form> build_settings_window(const std::string& command_line,
+std::unique_ptr<settings_form> build_settings_window(const std::wstring& command_line,
                                                      unsigned long* creation_error) {
   auto form = construct_settings_window(command_line, creation_error);
   if (!form) return nullptr;
@@ -58,7 +59,7 @@ void settings_form::attach_handlers() {
 }
 
 void settings_form::start_up() {
-  command_line_window = command_line_window_from(command_line_argument(command_line, 2));
+  command_line_window = command_line_window_from(gbk_from_wide(command_line_argument(command_line, 2)));
   create_hint_window();
   store_hint_texts();
   read_install_location();
@@ -75,15 +76,15 @@ void settings_form::start_up() {
 }
 
 void settings_form::read_install_location() {
-  const bool variant_98 = is_variant_98(command_line_argument(command_line, 1));
-  const std::optional<std::string> directory = read_install_directory(variant_98);
+  const bool variant_98 = is_variant_98(gbk_from_wide(command_line_argument(command_line, 1)));
+  const std::optional<std::wstring> directory = read_install_directory(variant_98);
   if (!directory) {
     post_close();  // nothing to edit: the loop closes the window as soon as it runs
     return;
   }
   install_directory = *directory;
   if (install_directory.empty()) post_close();
-  if (variant_98) SetWindowTextA(settings_window.handle(), (control(settings_window.handle()).text() + "98").c_str());
+  if (variant_98) control(settings_window.handle()).set_text(control(settings_window.handle()).text() + "98");
   settings_path = settings_path_for(install_directory);
 }
 

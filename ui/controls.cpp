@@ -6,22 +6,22 @@ namespace sy {
 
 namespace {
 
-colour_ref colour_property(HWND window, const char* name, bool& present) {
-  const auto value = reinterpret_cast<uintptr_t>(GetPropA(window, name));
+colour_ref colour_property(HWND window, const wchar_t* name, bool& present) {
+  const auto value = reinterpret_cast<uintptr_t>(GetPropW(window, name));
   present = value != 0;
   return present ? colour_ref(value - 1) : 0;
 }
 
-void set_colour_property(HWND window, const char* name, colour_ref colour) {
+void set_colour_property(HWND window, const wchar_t* name, colour_ref colour) {
   watch_for_destruction(window);
-  SetPropA(window, name, reinterpret_cast<HANDLE>(uintptr_t(colour) + 1));
+  SetPropW(window, name, reinterpret_cast<HANDLE>(uintptr_t(colour) + 1));
 }
 
-HWND create_child(HWND parent, const char* class_name, const char* caption, DWORD style, DWORD ex_style, int x, int y,
-                  int width, int height) {
-  HWND child = CreateWindowExA(ex_style, class_name, caption, WS_CHILD | WS_VISIBLE | style, x, y, width, height, parent,
-                               nullptr, GetModuleHandleA(nullptr), nullptr);
-  SendMessageA(child, WM_SETFONT, WPARAM(window_font(parent)), FALSE);
+HWND create_child(HWND parent, const wchar_t* class_name, const char* caption, DWORD style, DWORD ex_style, int x,
+                  int y, int width, int height) {
+  HWND child = CreateWindowExW(ex_style, class_name, wide_from_gbk(caption).c_str(), WS_CHILD | WS_VISIBLE | style, x, y,
+                               width, height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(child, WM_SETFONT, WPARAM(window_font(parent)), FALSE);
   return child;
 }
 
@@ -36,9 +36,9 @@ bool is_radio_button(HWND window) {
 
 int text_height(HWND window) {
   HDC dc = GetDC(window);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)));
-  TEXTMETRICA metrics{};
-  GetTextMetricsA(dc, &metrics);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
   SelectObject(dc, old);
   ReleaseDC(window, dc);
   return metrics.tmHeight;
@@ -55,13 +55,13 @@ void fit_to_caption(HWND control, const char* caption, int extra_width, int extr
 }  // namespace
 
 HFONT window_font(HWND window) {
-  return reinterpret_cast<HFONT>(SendMessageA(GetAncestor(window, GA_ROOT), WM_GETFONT, 0, 0));
+  return reinterpret_cast<HFONT>(SendMessageW(GetAncestor(window, GA_ROOT), WM_GETFONT, 0, 0));
 }
 
 std::string control::text() const {
-  std::string text(size_t(GetWindowTextLengthA(handle_)) + 1, '\0');
-  text.resize(size_t(GetWindowTextA(handle_, &text[0], int(text.size()))));
-  return text;
+  std::wstring text(size_t(GetWindowTextLengthW(handle_)) + 1, L'\0');
+  text.resize(size_t(GetWindowTextW(handle_, &text[0], int(text.size()))));
+  return gbk_from_wide(text);
 }
 
 RECT control::bounds() const {
@@ -82,7 +82,7 @@ void coloured_control::set_text_colour(colour_ref colour) const {
 }
 
 colour_ref coloured_control::background_colour() const {
-  for (HWND window = handle_; window && (GetWindowLongPtrA(window, GWL_STYLE) & WS_CHILD); window = GetParent(window)) {
+  for (HWND window = handle_; window && (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD); window = GetParent(window)) {
     bool present = false;
     const colour_ref colour = colour_property(window, BACKGROUND_PROPERTY, present);
     if (present) return colour;
@@ -97,13 +97,13 @@ colour_ref coloured_control::text_colour() const {
 }
 
 group_box group_box::create(HWND parent, const char* caption, int x, int y, int width, int height) {
-  HWND box = create_child(parent, "BUTTON", caption, BS_GROUPBOX | WS_CLIPSIBLINGS, 0, x, y, width, height);
+  HWND box = create_child(parent, L"BUTTON", caption, BS_GROUPBOX | WS_CLIPSIBLINGS, 0, x, y, width, height);
   forward_to_top_window(box);  // a button passes no notification of its children on
   return group_box(box);
 }
 
 check_box check_box::create(HWND parent, const char* caption, int x, int y) {
-  HWND box = create_child(parent, "BUTTON", caption, BS_AUTOCHECKBOX | WS_TABSTOP, 0, x, y, 0, 0);
+  HWND box = create_child(parent, L"BUTTON", caption, BS_AUTOCHECKBOX | WS_TABSTOP, 0, x, y, 0, 0);
   fit_to_caption(box, caption, 24, 0, 22);
   return check_box(box);
 }
@@ -114,7 +114,7 @@ radio_button radio_button::create(HWND parent, const char* caption, int x, int y
     if (is_radio_button(sibling)) first = false;
   }
   HWND button =
-      create_child(parent, "BUTTON", caption, BS_RADIOBUTTON | BS_NOTIFY | WS_GROUP | WS_TABSTOP, 0, x, y, 0, 0);
+      create_child(parent, L"BUTTON", caption, BS_RADIOBUTTON | BS_NOTIFY | WS_GROUP | WS_TABSTOP, 0, x, y, 0, 0);
   fit_to_caption(button, caption, 24, 0, 22);
   radio_button radio(button);
   if (first) radio.set_checked(true);
@@ -128,41 +128,41 @@ void radio_button::select() const {
 }
 
 label label::create(HWND parent, const char* caption, int x, int y) {
-  HWND text = create_child(parent, "STATIC", caption, SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_NOTIFY, 0, x, y, 0, 0);
+  HWND text = create_child(parent, L"STATIC", caption, SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_NOTIFY, 0, x, y, 0, 0);
   fit_to_caption(text, caption, 1, 1, 0);
   return label(text);
 }
 
 number_edit number_edit::create(HWND parent, int x, int y, int width) {
-  HWND edit = create_child(parent, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, x, y, width, 0);
+  HWND edit = create_child(parent, L"EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, x, y, width, 0);
   SetWindowPos(edit, nullptr, 0, 0, width, text_height(edit) + 6, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   return number_edit(edit);
 }
 
 drop_down drop_down::create(HWND parent, int x, int y, int width, int height) {
-  HWND list = create_child(parent, "COMBOBOX", "",
+  HWND list = create_child(parent, L"COMBOBOX", "",
                            CBS_DROPDOWNLIST | CBS_AUTOHSCROLL | CBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP, 0, x, y,
                            width, height);
   // The closed height follows the selection field's height, one for one but
   // with an offset that differs between systems: set the field once, see
   // where the closed height lands, and correct by the difference.
-  const LRESULT field = SendMessageA(list, CB_GETITEMHEIGHT, WPARAM(-1), 0);
-  SendMessageA(list, CB_SETITEMHEIGHT, WPARAM(-1), field);
+  const LRESULT field = SendMessageW(list, CB_GETITEMHEIGHT, WPARAM(-1), 0);
+  SendMessageW(list, CB_SETITEMHEIGHT, WPARAM(-1), field);
   RECT closed{};
   GetWindowRect(list, &closed);
-  SendMessageA(list, CB_SETITEMHEIGHT, WPARAM(-1), field + height - (closed.bottom - closed.top));
+  SendMessageW(list, CB_SETITEMHEIGHT, WPARAM(-1), field + height - (closed.bottom - closed.top));
   drop_down result(list);
   result.fit_list_height();
   return result;
 }
 
 std::string drop_down::item_text(int index) const {
-  const LRESULT length = SendMessageA(handle_, CB_GETLBTEXTLEN, WPARAM(index), 0);
+  const LRESULT length = SendMessageW(handle_, CB_GETLBTEXTLEN, WPARAM(index), 0);
   if (length < 0) return {};
-  std::string text(size_t(length) + 1, '\0');
-  const LRESULT copied = SendMessageA(handle_, CB_GETLBTEXT, WPARAM(index), LPARAM(&text[0]));
+  std::wstring text(size_t(length) + 1, L'\0');
+  const LRESULT copied = SendMessageW(handle_, CB_GETLBTEXT, WPARAM(index), LPARAM(&text[0]));
   text.resize(copied < 0 ? 0 : size_t(copied));
-  return text;
+  return gbk_from_wide(text);
 }
 
 void drop_down::fit_list_height() const {
@@ -176,14 +176,15 @@ void drop_down::fit_list_height() const {
 }
 
 push_button push_button::create(HWND parent, const char* caption, int x, int y, int width, int height) {
-  return push_button(create_child(parent, "BUTTON", caption, BS_PUSHBUTTON | WS_TABSTOP, 0, x, y, width, height));
+  return push_button(create_child(parent, L"BUTTON", caption, BS_PUSHBUTTON | WS_TABSTOP, 0, x, y, width, height));
 }
 
 SIZE text_size(HWND window, const char* text) {
   HDC dc = GetDC(window);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)));
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)));
   SIZE size{};
-  GetTextExtentPoint32A(dc, text, lstrlenA(text), &size);
+  const std::wstring wide = wide_from_gbk(text);
+  GetTextExtentPoint32W(dc, wide.c_str(), int(wide.size()), &size);
   SelectObject(dc, old);
   ReleaseDC(window, dc);
   return size;

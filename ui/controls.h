@@ -13,8 +13,14 @@
 // WM_CTLCOLOR* messages of its children up to the top-level window, so a
 // form handles every control's notification in one place, whatever the
 // control's parent is.
+//
+// Texts: the programs' own texts are GBK (the bytes of the input method's
+// files and of our literals), so the layer takes and returns GBK strings and
+// speaks UTF-16 to Windows, converting with code page 936 here and nowhere
+// else; the system's ANSI code page plays no part.
 
 #include "common/conversions.h"
+#include "common/win/gbk_text.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -23,8 +29,8 @@
 
 namespace sy {
 
-inline constexpr char BACKGROUND_PROPERTY[] = "sy.background";  // colour_ref + 1, absent = inherited
-inline constexpr char TEXT_COLOUR_PROPERTY[] = "sy.text";       // colour_ref + 1, absent = system text colour
+inline constexpr wchar_t BACKGROUND_PROPERTY[] = L"sy.background";  // colour_ref + 1, absent = inherited
+inline constexpr wchar_t TEXT_COLOUR_PROPERTY[] = L"sy.text";     // colour_ref + 1, absent = system text colour
 
 // Sent to the top-level window by a hooked control (hook_mouse_move) on every
 // WM_MOUSEMOVE it receives: lParam is the control.
@@ -47,13 +53,14 @@ class control {
   // Shows without activating: a page control never takes the focus by being shown.
   void show(bool visible) const { ShowWindow(handle_, visible ? SW_SHOWNA : SW_HIDE); }
   // The control's own visibility flag, whatever its parents show.
-  bool is_visible() const { return (GetWindowLongPtrA(handle_, GWL_STYLE) & WS_VISIBLE) != 0; }
+  bool is_visible() const { return (GetWindowLongPtrW(handle_, GWL_STYLE) & WS_VISIBLE) != 0; }
 
+  // GBK; a character GBK cannot hold comes back as '?'.
   std::string text() const;
-  void set_text(const std::string& text) const { SetWindowTextA(handle_, text.c_str()); }
+  void set_text(const std::string& text) const { SetWindowTextW(handle_, wide_from_gbk(text).c_str()); }
 
-  int tag() const { return int(GetWindowLongPtrA(handle_, GWLP_USERDATA)); }
-  void set_tag(int tag) const { SetWindowLongPtrA(handle_, GWLP_USERDATA, tag); }
+  int tag() const { return int(GetWindowLongPtrW(handle_, GWLP_USERDATA)); }
+  void set_tag(int tag) const { SetWindowLongPtrW(handle_, GWLP_USERDATA, tag); }
 
   // Position relative to the parent's client area, and outer size.
   RECT bounds() const;
@@ -88,9 +95,9 @@ class check_box : public control {
   using control::control;
   // 22 high, as wide as the caption's text plus 24 for the box.
   static check_box create(HWND parent, const char* caption, int x, int y);
-  bool is_checked() const { return SendMessageA(handle_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+  bool is_checked() const { return SendMessageW(handle_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
   // Raises no click: only a user's click runs a handler.
-  void set_checked(bool checked) const { SendMessageA(handle_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0); }
+  void set_checked(bool checked) const { SendMessageW(handle_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0); }
 };
 
 class radio_button : public check_box {
@@ -121,12 +128,14 @@ class drop_down : public control {
   using control::control;
   // `height` is the closed height; the opened list is sized on every opening.
   static drop_down create(HWND parent, int x, int y, int width, int height = 22);
-  void clear() const { SendMessageA(handle_, CB_RESETCONTENT, 0, 0); }
-  int add_item(const std::string& text) const { return int(SendMessageA(handle_, CB_ADDSTRING, 0, LPARAM(text.c_str()))); }
-  int selected_index() const { return int(SendMessageA(handle_, CB_GETCURSEL, 0, 0)); }
+  void clear() const { SendMessageW(handle_, CB_RESETCONTENT, 0, 0); }
+  int add_item(const std::string& text) const {
+    return int(SendMessageW(handle_, CB_ADDSTRING, 0, LPARAM(wide_from_gbk(text).c_str())));
+  }
+  int selected_index() const { return int(SendMessageW(handle_, CB_GETCURSEL, 0, 0)); }
   // -1 clears the selection. Raises no selection-change event.
-  void select(int index) const { SendMessageA(handle_, CB_SETCURSEL, WPARAM(index), 0); }
-  int count() const { return int(SendMessageA(handle_, CB_GETCOUNT, 0, 0)); }
+  void select(int index) const { SendMessageW(handle_, CB_SETCURSEL, WPARAM(index), 0); }
+  int count() const { return int(SendMessageW(handle_, CB_GETCOUNT, 0, 0)); }
   std::string item_text(int index) const;
   // Gives the list (n + 1) x closed height + 2 pixels, n = item count within 1..8.
   void fit_list_height() const;
@@ -154,8 +163,8 @@ class tab_control : public control {
   static tab_control create(HWND parent, int x, int y, int width, int height, bool bottom);
   panel add_page(const char* caption) const;
   panel page(int index) const;
-  int page_count() const { return int(SendMessageA(handle_, TCM_GETITEMCOUNT, 0, 0)); }
-  int selected_index() const { return int(SendMessageA(handle_, TCM_GETCURSEL, 0, 0)); }
+  int page_count() const { return int(SendMessageW(handle_, TCM_GETITEMCOUNT, 0, 0)); }
+  int selected_index() const { return int(SendMessageW(handle_, TCM_GETCURSEL, 0, 0)); }
   // Selects the tab and shows its page, as a click on the tab does.
   void select(int index) const;
   // Shows the selected tab's page and hides the others.

@@ -11,9 +11,8 @@ class menu_bar {
   static menu_bar create() { return menu_bar(CreateMenu()); }
   menu_bar() = default;
 
-  // A top-level item that sends WM_COMMAND with `id` when chosen. The caption
-  // is in the system code page.
-  bool add_command(UINT id, const char* caption) const { return AppendMenuA(handle_, MF_STRING, id, caption) != 0; }
+  // A top-level item that sends WM_COMMAND with `id` when chosen.
+  bool add_command(UINT id, const wchar_t* caption) const { return AppendMenuW(handle_, MF_STRING, id, caption) != 0; }
   bool attach_to(HWND window) const { return SetMenu(window, handle_) && DrawMenuBar(window); }
   HMENU handle() const { return handle_; }
 

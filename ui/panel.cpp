@@ -9,7 +9,7 @@ namespace sy {
 
 namespace {
 
-constexpr char PANEL_CLASS[] = "sy_panel";
+constexpr wchar_t PANEL_CLASS[] = L"sy_panel";
 
 LRESULT CALLBACK panel_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   bool handled = false;
@@ -22,7 +22,7 @@ LRESULT CALLBACK panel_procedure(HWND window, UINT message, WPARAM wparam, LPARA
     case WM_PAINT: {
       PAINTSTRUCT paint{};
       HDC dc = BeginPaint(window, &paint);
-      SendMessageA(GetAncestor(window, GA_ROOT), CONTROL_PAINT, WPARAM(dc), LPARAM(window));
+      SendMessageW(GetAncestor(window, GA_ROOT), CONTROL_PAINT, WPARAM(dc), LPARAM(window));
       EndPaint(window, &paint);
       return 0;
     }
@@ -30,17 +30,17 @@ LRESULT CALLBACK panel_procedure(HWND window, UINT message, WPARAM wparam, LPARA
       remove_layer_properties(window);
       break;
   }
-  return DefWindowProcA(window, message, wparam, lparam);
+  return DefWindowProcW(window, message, wparam, lparam);
 }
 
 void register_panel_class() {
   static const bool registered = [] {
-    WNDCLASSA panel_class{};
+    WNDCLASSW panel_class{};
     panel_class.lpfnWndProc = panel_procedure;
-    panel_class.hInstance = GetModuleHandleA(nullptr);
-    panel_class.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    panel_class.hInstance = GetModuleHandleW(nullptr);
+    panel_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     panel_class.lpszClassName = PANEL_CLASS;
-    return RegisterClassA(&panel_class) != 0;
+    return RegisterClassW(&panel_class) != 0;
   }();
   (void)registered;
 }
@@ -49,10 +49,10 @@ void register_panel_class() {
 
 panel panel::create(HWND parent, int x, int y, int width, int height, bool raised) {
   register_panel_class();
-  HWND window = CreateWindowExA(WS_EX_CONTROLPARENT, PANEL_CLASS, "",
+  HWND window = CreateWindowExW(WS_EX_CONTROLPARENT, PANEL_CLASS, L"",
                                 WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (raised ? WS_DLGFRAME : 0),
-                                x, y, width, height, parent, nullptr, GetModuleHandleA(nullptr), nullptr);
-  SendMessageA(window, WM_SETFONT, WPARAM(window_font(parent)), FALSE);
+                                x, y, width, height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(window, WM_SETFONT, WPARAM(window_font(parent)), FALSE);
   return panel(window);
 }
 

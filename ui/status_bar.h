@@ -14,12 +14,14 @@ class status_bar {
   static status_bar create(HWND parent, int id);
   status_bar() = default;
 
-  void set_simple(bool simple) const { SendMessageA(handle_, SB_SIMPLE, simple, 0); }
-  // The simple field's text, in the system code page.
-  void set_simple_text(const char* text) const { SendMessageA(handle_, SB_SETTEXTA, SB_SIMPLEID, LPARAM(text)); }
-  std::string simple_text() const;
+  void set_simple(bool simple) const { SendMessageW(handle_, SB_SIMPLE, simple, 0); }
+  // The simple field's text.
+  void set_simple_text(const std::wstring& text) const {
+    SendMessageW(handle_, SB_SETTEXTW, SB_SIMPLEID, LPARAM(text.c_str()));
+  }
+  std::wstring simple_text() const;
   // The bar places itself at the bottom of its parent when told the parent's size changed.
-  void follow_parent() const { SendMessageA(handle_, WM_SIZE, 0, 0); }
+  void follow_parent() const { SendMessageW(handle_, WM_SIZE, 0, 0); }
   int height() const;
   HWND handle() const { return handle_; }
 

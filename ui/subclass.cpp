@@ -15,9 +15,9 @@ constexpr UINT_PTR SUBCLASS_ID = 0x5359;  // one id: installing again only repla
 constexpr DWORD_PTR FORWARD = 1;
 constexpr DWORD_PTR MOUSE_MOVE = 2;
 constexpr DWORD_PTR FILL_BACKGROUND = 4;
-constexpr char FLAGS_PROPERTY[] = "sy.subclass";
+constexpr wchar_t FLAGS_PROPERTY[] = L"sy.subclass";
 
-DWORD_PTR flags_of(HWND window) { return reinterpret_cast<DWORD_PTR>(GetPropA(window, FLAGS_PROPERTY)); }
+DWORD_PTR flags_of(HWND window) { return reinterpret_cast<DWORD_PTR>(GetPropW(window, FLAGS_PROPERTY)); }
 
 LRESULT CALLBACK layer_subclass(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR) {
   const DWORD_PTR flags = flags_of(window);
@@ -31,18 +31,18 @@ LRESULT CALLBACK layer_subclass(HWND window, UINT message, WPARAM wparam, LPARAM
     return 1;
   }
   if (message == WM_MOUSEMOVE && (flags & MOUSE_MOVE)) {
-    SendMessageA(GetAncestor(window, GA_ROOT), CONTROL_MOUSE_MOVE, 0, LPARAM(window));
+    SendMessageW(GetAncestor(window, GA_ROOT), CONTROL_MOUSE_MOVE, 0, LPARAM(window));
   }
   if (message == WM_NCDESTROY) {
     remove_layer_properties(window);
-    RemovePropA(window, FLAGS_PROPERTY);
+    RemovePropW(window, FLAGS_PROPERTY);
     RemoveWindowSubclass(window, layer_subclass, SUBCLASS_ID);
   }
   return DefSubclassProc(window, message, wparam, lparam);
 }
 
 void add_flags(HWND window, DWORD_PTR flags) {
-  SetPropA(window, FLAGS_PROPERTY, reinterpret_cast<HANDLE>(flags_of(window) | flags));
+  SetPropW(window, FLAGS_PROPERTY, reinterpret_cast<HANDLE>(flags_of(window) | flags));
   SetWindowSubclass(window, layer_subclass, SUBCLASS_ID, 0);
 }
 
@@ -57,15 +57,15 @@ LRESULT pass_to_top_window(HWND container, UINT message, WPARAM wparam, LPARAM l
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORSTATIC:
       handled = true;
-      return SendMessageA(GetAncestor(container, GA_ROOT), message, wparam, lparam);
+      return SendMessageW(GetAncestor(container, GA_ROOT), message, wparam, lparam);
   }
   handled = false;
   return 0;
 }
 
 void remove_layer_properties(HWND window) {
-  RemovePropA(window, BACKGROUND_PROPERTY);
-  RemovePropA(window, TEXT_COLOUR_PROPERTY);
+  RemovePropW(window, BACKGROUND_PROPERTY);
+  RemovePropW(window, TEXT_COLOUR_PROPERTY);
 }
 
 void fill_background(HWND window, HDC dc) {

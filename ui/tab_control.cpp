@@ -20,25 +20,26 @@ void init_common_controls() {
 
 tab_control tab_control::create(HWND parent, int x, int y, int width, int height, bool bottom) {
   init_common_controls();
-  HWND tabs = CreateWindowExA(0, WC_TABCONTROLA, "",
+  HWND tabs = CreateWindowExW(0, WC_TABCONTROLW, L"",
                               WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | TCS_FOCUSNEVER |
                                   (bottom ? TCS_BOTTOM : 0),
-                              x, y, width, height, parent, nullptr, GetModuleHandleA(nullptr), nullptr);
-  SendMessageA(tabs, WM_SETFONT, WPARAM(window_font(parent)), FALSE);
+                              x, y, width, height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(tabs, WM_SETFONT, WPARAM(window_font(parent)), FALSE);
   return tab_control(tabs);
 }
 
 panel tab_control::add_page(const char* caption) const {
   const panel page = panel::create(handle_, 0, 0, 0, 0);
-  TCITEMA item{};
+  std::wstring text = wide_from_gbk(caption);
+  TCITEMW item{};
   item.mask = TCIF_TEXT | TCIF_PARAM;
-  item.pszText = const_cast<char*>(caption);
+  item.pszText = text.data();
   item.lParam = LPARAM(page.handle());
-  SendMessageA(handle_, TCM_INSERTITEMA, WPARAM(page_count()), LPARAM(&item));
+  SendMessageW(handle_, TCM_INSERTITEMW, WPARAM(page_count()), LPARAM(&item));
   // Every page covers the display area, which the new tab may have changed.
   RECT area{};
   GetClientRect(handle_, &area);
-  SendMessageA(handle_, TCM_ADJUSTRECT, FALSE, LPARAM(&area));
+  SendMessageW(handle_, TCM_ADJUSTRECT, FALSE, LPARAM(&area));
   for (int i = 0; i < page_count(); ++i) {
     this->page(i).set_bounds(area.left, area.top, area.right - area.left, area.bottom - area.top);
   }
@@ -47,14 +48,14 @@ panel tab_control::add_page(const char* caption) const {
 }
 
 panel tab_control::page(int index) const {
-  TCITEMA item{};
+  TCITEMW item{};
   item.mask = TCIF_PARAM;
-  if (!SendMessageA(handle_, TCM_GETITEMA, WPARAM(index), LPARAM(&item))) return panel();
+  if (!SendMessageW(handle_, TCM_GETITEMW, WPARAM(index), LPARAM(&item))) return panel();
   return panel(reinterpret_cast<HWND>(item.lParam));
 }
 
 void tab_control::select(int index) const {
-  SendMessageA(handle_, TCM_SETCURSEL, WPARAM(index), 0);
+  SendMessageW(handle_, TCM_SETCURSEL, WPARAM(index), 0);
   show_selected_page();
 }
 

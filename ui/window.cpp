@@ -1,5 +1,6 @@
 #include "ui/window.h"
 
+#include "common/win/gbk_text.h"
 #include "ui/controls.h"
 
 #include <string>
@@ -22,22 +23,23 @@ top_window::~top_window() {
 }
 
 bool top_window::create(message_handler& handler, const char* class_name, const char* caption, UINT class_style) {
-  const HINSTANCE instance = GetModuleHandleA(nullptr);
-  WNDCLASSA window_class{};
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  const std::wstring wide_class = wide_from_gbk(class_name);
+  WNDCLASSW window_class{};
   window_class.style = class_style;
   window_class.lpfnWndProc = procedure;
   window_class.cbWndExtra = sizeof(LONG_PTR);
   window_class.hInstance = instance;
-  window_class.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  window_class.lpszClassName = class_name;
-  if (!RegisterClassA(&window_class)) {
+  window_class.lpszClassName = wide_class.c_str();
+  if (!RegisterClassW(&window_class)) {
     // The class of an earlier window of ours serves again; a class of that
     // name with another procedure would hand this window's messages to
     // someone else, and the window would never reach its form.
     creation_error_ = GetLastError();
-    WNDCLASSA existing{};
-    if (creation_error_ != ERROR_CLASS_ALREADY_EXISTS || !GetClassInfoA(instance, class_name, &existing) ||
+    WNDCLASSW existing{};
+    if (creation_error_ != ERROR_CLASS_ALREADY_EXISTS || !GetClassInfoW(instance, wide_class.c_str(), &existing) ||
         existing.lpfnWndProc != procedure) {
       return false;
     }
@@ -45,7 +47,7 @@ bool top_window::create(message_handler& handler, const char* class_name, const 
 
   handler_ = &handler;
   SetLastError(0);
-  const HWND window = CreateWindowExA(WS_EX_CONTROLPARENT, class_name, caption,
+  const HWND window = CreateWindowExW(WS_EX_CONTROLPARENT, wide_class.c_str(), wide_from_gbk(caption).c_str(),
                                       WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, CW_USEDEFAULT,
                                       CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
   creation_error_ = window ? 0 : GetLastError();
@@ -66,29 +68,29 @@ void top_window::destroy() {
 
 void top_window::set_client_size(int width, int height) const {
   RECT r{0, 0, width, height};
-  AdjustWindowRectEx(&r, DWORD(GetWindowLongPtrA(handle_, GWL_STYLE)), GetMenu(handle_) != nullptr,
-                     DWORD(GetWindowLongPtrA(handle_, GWL_EXSTYLE)));
+  AdjustWindowRectEx(&r, DWORD(GetWindowLongPtrW(handle_, GWL_STYLE)), GetMenu(handle_) != nullptr,
+                     DWORD(GetWindowLongPtrW(handle_, GWL_EXSTYLE)));
   SetWindowPos(handle_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void top_window::change_style(LONG_PTR add, LONG_PTR remove) const {
-  SetWindowLongPtrA(handle_, GWL_STYLE, (GetWindowLongPtrA(handle_, GWL_STYLE) | add) & ~remove);
+  SetWindowLongPtrW(handle_, GWL_STYLE, (GetWindowLongPtrW(handle_, GWL_STYLE) | add) & ~remove);
   SetWindowPos(handle_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 void top_window::change_ex_style(LONG_PTR add, LONG_PTR remove) const {
-  SetWindowLongPtrA(handle_, GWL_EXSTYLE, (GetWindowLongPtrA(handle_, GWL_EXSTYLE) | add) & ~remove);
+  SetWindowLongPtrW(handle_, GWL_EXSTYLE, (GetWindowLongPtrW(handle_, GWL_EXSTYLE) | add) & ~remove);
   SetWindowPos(handle_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 void top_window::set_font(const char* face, int height) {
   if (font_) DeleteObject(font_);
-  LOGFONTA font{};
+  LOGFONTW font{};
   font.lfHeight = height;
   font.lfCharSet = DEFAULT_CHARSET;
-  lstrcpynA(font.lfFaceName, face, LF_FACESIZE);
-  font_ = CreateFontIndirectA(&font);
-  SendMessageA(handle_, WM_SETFONT, WPARAM(font_), FALSE);
+  lstrcpynW(font.lfFaceName, wide_from_gbk(face).c_str(), LF_FACESIZE);
+  font_ = CreateFontIndirectW(&font);
+  SendMessageW(handle_, WM_SETFONT, WPARAM(font_), FALSE);
 }
 
 void top_window::remove_close_item() const { DeleteMenu(GetSystemMenu(handle_, FALSE), SC_CLOSE, MF_BYCOMMAND); }
@@ -112,10 +114,10 @@ int top_window::run_message_loop() const {
   ShowWindow(handle_, SW_SHOW);
   for (;;) {
     MSG message{};
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
       if (message.message == WM_QUIT) return int(message.wParam);
       TranslateMessage(&message);
-      DispatchMessageA(&message);
+      DispatchMessageW(&message);
     }
     WaitMessage();
   }
@@ -123,15 +125,15 @@ int top_window::run_message_loop() const {
 
 LRESULT CALLBACK top_window::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
-    auto* self = static_cast<top_window*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
+    auto* self = static_cast<top_window*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
     self->handle_ = window;
-    SetWindowLongPtrA(window, OBJECT_SLOT, LONG_PTR(self));
+    SetWindowLongPtrW(window, OBJECT_SLOT, LONG_PTR(self));
   }
-  auto* self = reinterpret_cast<top_window*>(GetWindowLongPtrA(window, OBJECT_SLOT));
-  if (!self) return DefWindowProcA(window, message, wparam, lparam);
+  auto* self = reinterpret_cast<top_window*>(GetWindowLongPtrW(window, OBJECT_SLOT));
+  if (!self) return DefWindowProcW(window, message, wparam, lparam);
   const LRESULT result = self->dispatch(message, wparam, lparam);
   if (message == WM_NCDESTROY) {
-    SetWindowLongPtrA(window, OBJECT_SLOT, 0);
+    SetWindowLongPtrW(window, OBJECT_SLOT, 0);
     self->handle_ = nullptr;
   }
   return result;
@@ -152,18 +154,18 @@ LRESULT top_window::dispatch(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SYSCOMMAND:
       // A window without a close command ignores one from any source (the
       // key Alt+F4 is already refused by the class style itself).
-      if ((wparam & 0xFFF0) == SC_CLOSE && (GetClassLongPtrA(handle_, GCL_STYLE) & CS_NOCLOSE)) return 0;
+      if ((wparam & 0xFFF0) == SC_CLOSE && (GetClassLongPtrW(handle_, GCL_STYLE) & CS_NOCLOSE)) return 0;
       break;
     case WM_NCHITTEST:
       if (fixed_size_.cx != 0) {
-        const LRESULT hit = DefWindowProcA(handle_, message, wparam, lparam);
+        const LRESULT hit = DefWindowProcW(handle_, message, wparam, lparam);
         return hit >= HTLEFT && hit <= HTBOTTOMRIGHT ? HTBORDER : hit;
       }
       break;
   }
   if (handle_control_message(message, wparam, lparam, result)) return result;
   if (handler_->handle_message(message, wparam, lparam, result)) return result;
-  return DefWindowProcA(handle_, message, wparam, lparam);
+  return DefWindowProcW(handle_, message, wparam, lparam);
 }
 
 }  // namespace sy

@@ -24,7 +24,7 @@ class top_window {
   ~top_window();  // destroys the window if it still exists
 
   // Creates the window hidden, with the standard overlapped frame, at its
-  // default place. The handler sees every message from WM_NCCREATE's
+  // default place. The class name is ASCII, the caption GBK. The handler sees every message from WM_NCCREATE's
   // successors on, after the layer's own answers (ui/controls.h).
   // `class_style` goes to the window class; CS_NOCLOSE gives a window with no
   // close command at all: no Close item, no close button, no Alt+F4 and no
@@ -42,7 +42,7 @@ class top_window {
   // Style changes take effect on the frame at once.
   void change_style(LONG_PTR add, LONG_PTR remove) const;
   void change_ex_style(LONG_PTR add, LONG_PTR remove) const;
-  // Creates the font (default attributes otherwise) and gives it to the
+  // Creates the font (face in GBK, default attributes otherwise) and gives it to the
   // window; controls created later take it from the window. Freed with this object.
   void set_font(const char* face, int height);
   HFONT font() const { return font_; }
@@ -50,7 +50,7 @@ class top_window {
   // Deletes the Close item of the system menu, which also greys the caption's close button.
   void remove_close_item() const;
   // Clears the big icon; no small icon is ever set.
-  void clear_big_icon() const { SendMessageA(handle_, WM_SETICON, ICON_BIG, 0); }
+  void clear_big_icon() const { SendMessageW(handle_, WM_SETICON, ICON_BIG, 0); }
   // Centres the outer rectangle on the primary display, halves rounded down.
   void centre_on_screen() const;
   // Keeps the present outer size for good: the tracking size is pinned to it

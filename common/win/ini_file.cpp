@@ -23,14 +23,14 @@ DWORD read_whole_file(HANDLE file, std::string& bytes) {
 
 }  // namespace
 
-ini_load_result load_ini_file(const std::string& path) {
+ini_load_result load_ini_file(const std::wstring& path) {
   ini_load_result result;
   if (path.empty()) return result;
   // A save that was killed halfway may have left the file half written.
-  if ((result.error = recover_interrupted_save(wide_from_gbk(path))) != 0) return result;
+  if ((result.error = recover_interrupted_save(path)) != 0) return result;
   // Others may keep the file open, the input method above all; reading must
   // never stand in their way.
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
@@ -44,8 +44,8 @@ ini_load_result load_ini_file(const std::string& path) {
   return result;
 }
 
-DWORD save_ini_file(const std::string& path, const ini_document& document) {
-  return save_file_safely(wide_from_gbk(path), document.bytes());
+DWORD save_ini_file(const std::wstring& path, const ini_document& document) {
+  return save_file_safely(path, document.bytes());
 }
 
 }  // namespace sy

@@ -20,10 +20,10 @@ struct ini_load_result {
 // default, and the first save creates the file. A file that exists but cannot
 // be read gives an empty document with the error; it must not be saved over,
 // or the settings in it would be lost.
-ini_load_result load_ini_file(const std::string& path);
+ini_load_result load_ini_file(const std::wstring& path);
 
 // Writes the document's bytes as the whole file (save_file_safely):
 // 0, or the system error code with the file unchanged.
-DWORD save_ini_file(const std::string& path, const ini_document& document);
+DWORD save_ini_file(const std::wstring& path, const ini_document& document);
 
 }  // namespace sy

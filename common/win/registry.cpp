@@ -1,6 +1,9 @@
 #include "common/win/registry.h"
 
 #include "common/install_paths.h"
+#include "common/win/gbk_text.h"
+
+#include <algorithm>
 
 namespace sy {
 
@@ -25,25 +28,43 @@ constexpr REGSAM OTHER_REGISTRY_VIEW = sizeof(void*) == 8 ? KEY_WOW64_32KEY : KE
 }  // namespace
 
 registry_key open_product_key() {
+  const std::wstring name = wide_from_gbk(PRODUCT_KEY);
   HKEY key = nullptr;
-  LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, PRODUCT_KEY, 0, KEY_READ, &key);
+  LONG status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, name.c_str(), 0, KEY_READ, &key);
   if (status == ERROR_FILE_NOT_FOUND)
-    status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, PRODUCT_KEY, 0, KEY_READ | OTHER_REGISTRY_VIEW, &key);
+    status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, name.c_str(), 0, KEY_READ | OTHER_REGISTRY_VIEW, &key);
   return registry_key(status == ERROR_SUCCESS ? key : nullptr);
 }
 
-std::string read_registry_text(HKEY key, const char* value_name) {
-  char data[REGISTRY_BUFFER_SIZE] = {};
+std::wstring read_registry_text(HKEY key, const wchar_t* value_name) {
+  // Room for twice the limit: a text too long for this buffer has more than
+  // 259 characters, so more than 259 GBK bytes, and is too long anyway.
+  wchar_t data[2 * REGISTRY_BUFFER_SIZE] = {};
+  DWORD type = REG_NONE;
   DWORD size = sizeof data;
-  if (RegQueryValueExA(key, value_name, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size) != ERROR_SUCCESS)
-    return std::string();
-  return registry_text_from_buffer(data, size);
+  if (RegQueryValueExW(key, value_name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size) != ERROR_SUCCESS)
+    return std::wstring();
+  std::wstring text;
+  if (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ) {
+    const wchar_t* begin = data;
+    const wchar_t* end = begin + size / sizeof(wchar_t);
+    text.assign(begin, std::find(begin, end, L'\0'));
+  } else {
+    // Other data comes as the bytes stored, which the ANSI reading of a
+    // Chinese system took as GBK text.
+    if (size > REGISTRY_BUFFER_SIZE) return std::wstring();
+    text = wide_from_gbk(registry_text_from_buffer(reinterpret_cast<const char*>(data), size));
+  }
+  // The limit is the GBK length: the directory is the same text, and fits or
+  // does not, on every system.
+  if (gbk_from_wide(text).size() + 1 > REGISTRY_BUFFER_SIZE) return std::wstring();
+  return text;
 }
 
-std::optional<std::string> read_install_directory(bool variant_98) {
+std::optional<std::wstring> read_install_directory(bool variant_98) {
   const registry_key key = open_product_key();
   if (!key) return std::nullopt;
-  return read_registry_text(key.get(), registry_value_name(variant_98));
+  return read_registry_text(key.get(), wide_from_gbk(registry_value_name(variant_98)).c_str());
 }
 
 }  // namespace sy

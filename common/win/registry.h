@@ -34,13 +34,14 @@ class registry_key {
 // installer on 64-bit Windows writes below Wow6432Node.
 registry_key open_product_key();
 
-// The value's data up to its first zero byte, read into a buffer of 260
-// bytes: a missing value, or data that with its terminating zero needs more
-// than 260 bytes, gives the empty text. The value's type is not examined.
-std::string read_registry_text(HKEY key, const char* value_name);
+// The value's text up to its first zero: a missing value, or a text that
+// with its terminating zero needs more than 260 bytes in GBK, gives the empty
+// text, whatever the system's code page. The value's type is not examined:
+// data of a type other than a string is taken as the GBK bytes it holds.
+std::wstring read_registry_text(HKEY key, const wchar_t* value_name);
 
 // The installation directory of the variant: nullopt when the product key
 // cannot be opened, the empty text when the value is missing or too long.
-std::optional<std::string> read_install_directory(bool variant_98);
+std::optional<std::wstring> read_install_directory(bool variant_98);
 
 }  // namespace sy

@@ -1,5 +1,7 @@
 #include "common/win/win_window_system.h"
 
+#include "common/win/gbk_text.h"
+
 #include <windows.h>
 
 namespace sy {
@@ -17,7 +19,7 @@ HWND to_hwnd(window_handle window) { return reinterpret_cast<HWND>(window); }
 bool win_window_system::is_window(window_handle window) { return window != 0 && IsWindow(to_hwnd(window)); }
 
 window_handle win_window_system::find_input_method_window() {
-  return reinterpret_cast<window_handle>(FindWindowA(INPUT_METHOD_WINDOW_CLASS, nullptr));
+  return reinterpret_cast<window_handle>(FindWindowW(wide_from_gbk(INPUT_METHOD_WINDOW_CLASS).c_str(), nullptr));
 }
 
 bool win_window_system::send_reload(window_handle window, int code) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -9,11 +11,13 @@ namespace {
 
 using args = std::vector<std::string>;
 
-TEST(split_command_line, separators_and_quotes) {
-  const struct {
-    std::string line;
-    args expected;
-  } cases[] = {
+struct split_case {
+  std::string line;
+  args expected;
+};
+
+const std::vector<split_case>& split_cases() {
+  static const std::vector<split_case> cases = {
       {"", {}},
       {"   ", {}},
       {"shuoyun.opt", {"shuoyun.opt"}},
@@ -44,7 +48,37 @@ TEST(split_command_line, separators_and_quotes) {
       {"\"C:\\朔云 中文\\shuoyun.opt\" 98 \"D:\\输入 法\"", {"C:\\朔云 中文\\shuoyun.opt", "98", "D:\\输入 法"}},
       {"\xFF\x80 \xA1\xA1", {"\xFF\x80", "\xA1\xA1"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(sy::split_command_line(c.line), c.expected) << c.line;
+  return cases;
+}
+
+TEST(split_command_line, separators_and_quotes) {
+  for (const auto& c : split_cases()) EXPECT_EQ(sy::split_command_line(c.line), c.expected) << c.line;
+}
+
+// Windows keeps the command line in UTF-16; split there, every line gives
+// the same arguments as its GBK form does.
+std::wstring widened(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+TEST(split_command_line, wide_lines_split_by_the_same_rules) {
+  for (const auto& c : split_cases()) {
+    if (std::any_of(c.line.begin(), c.line.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; }))
+      continue;  // the GBK lines have their own wide cases below
+    std::vector<std::wstring> expected;
+    for (const std::string& argument : c.expected) expected.push_back(widened(argument));
+    EXPECT_EQ(sy::split_command_line(widened(c.line)), expected) << c.line;
+  }
+  const struct {
+    std::wstring line;
+    std::vector<std::wstring> expected;
+  } wide_cases[] = {
+      {L"\"C:\\\u6714\u4E91 \u4E2D\u6587\\shuoyun.opt\" 98", {L"C:\\\u6714\u4E91 \u4E2D\u6587\\shuoyun.opt", L"98"}},
+      // a unit is compared whole: U+0120 and U+3000 do not separate, U+0122 is no quote
+      {L"a\u0120b \u3000 c\u0122d", {L"a\u0120b", L"\u3000", L"c\u0122d"}},
+      {L"\uFFFF\uFFFE x", {L"\uFFFF\uFFFE", L"x"}},
+  };
+  for (const auto& c : wide_cases) EXPECT_EQ(sy::split_command_line(c.line), c.expected);
+  EXPECT_EQ(sy::command_line_argument(std::wstring_view(L"edit \"D:\\\u8F93 \u5165\\quick.mb\""), 1),
+            L"D:\\\u8F93 \u5165\\quick.mb");
 }
 
 TEST(command_line, variant_and_window) {

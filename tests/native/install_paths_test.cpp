@@ -25,6 +25,13 @@ TEST(install_paths, files_of_the_directory) {
   }
 }
 
+// The wide forms that the file calls take follow the same rules.
+TEST(install_paths, wide_paths_are_formed_alike) {
+  EXPECT_EQ(sy::settings_path_for(std::wstring_view(L"C:\\IME\\")), L"C:\\IME\\\\shuoyun.ini");
+  EXPECT_EQ(sy::settings_path_for(std::wstring_view(L"")), L"\\shuoyun.ini");
+  EXPECT_EQ(sy::skin_pattern_for(std::wstring_view(L"D:\\\u6714\u4E91")), L"D:\\\u6714\u4E91\\skin\\*.ini");
+}
+
 TEST(install_paths, registry_names) {
   EXPECT_EQ(std::string(sy::PRODUCT_KEY), std::string("SOFTWARE\\") + sy::PRODUCT_NAME);
   EXPECT_STREQ(sy::registry_value_name(false), "系统目录");

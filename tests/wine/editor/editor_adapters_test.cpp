@@ -1,5 +1,6 @@
 // The editor's Win32 adapters against the system itself: code page 936 one
 // character at a time, and reading and recognising a file on disk.
+#include "common/win/gbk_text.h"
 #include "editor/cp936_win.h"
 #include "editor/disk_file_win.h"
 #include "tests/wine/support/files.h"
@@ -88,13 +89,13 @@ TEST_F(disk_file_adapter, reads_every_byte_with_a_stamp_that_matches_a_later_loo
   std::string bytes = std::string("a\0b\x1A\r\n", 6);
   for (int i = 0; i < 300000; ++i) bytes += char('a' + i % 26);  // several read pieces
   sy_test::write_bytes(path, bytes);
-  const sy::file_contents read = sy::read_whole_file(path);
+  const sy::file_contents read = sy::read_whole_file(sy::wide_from_gbk(path));
   ASSERT_EQ(read.error, 0u);
   EXPECT_EQ(read.bytes, bytes);
   EXPECT_EQ(read.stamp.size, bytes.size());
   EXPECT_EQ(read.stamp.write_time, sy_test::write_time_of(path));
   sy::file_stamp now;
-  ASSERT_EQ(sy::read_file_stamp(path, now), 0u);
+  ASSERT_EQ(sy::read_file_stamp(sy::wide_from_gbk(path), now), 0u);
   EXPECT_EQ(now, read.stamp);
 }
 
@@ -105,13 +106,13 @@ TEST_F(disk_file_adapter, stamp_tells_a_change_of_content_alone) {
   for (size_t at : {size_t(0), size_t(7), before.size() - 1}) {
     SCOPED_TRACE(at);
     sy_test::write_bytes(path, before);
-    const sy::file_contents read = sy::read_whole_file(path);
+    const sy::file_contents read = sy::read_whole_file(sy::wide_from_gbk(path));
     std::string after = before;
     after[at] = 'Z';
     sy_test::write_bytes(path, after);
     sy_test::set_write_time(path, read.stamp.write_time);
     sy::file_stamp now;
-    ASSERT_EQ(sy::read_file_stamp(path, now), 0u);
+    ASSERT_EQ(sy::read_file_stamp(sy::wide_from_gbk(path), now), 0u);
     EXPECT_EQ(now.size, read.stamp.size);
     EXPECT_EQ(now.write_time, read.stamp.write_time);
     EXPECT_NE(now, read.stamp);
@@ -139,11 +140,11 @@ TEST_F(disk_file_adapter, reports_the_system_error_and_no_bytes) {
   };
   for (const error_case& c : cases) {
     SCOPED_TRACE(c.name);
-    const sy::file_contents read = sy::read_whole_file(c.path);
+    const sy::file_contents read = sy::read_whole_file(sy::wide_from_gbk(c.path));
     EXPECT_EQ(read.error, c.error);
     EXPECT_TRUE(read.bytes.empty());
     sy::file_stamp stamp;
-    EXPECT_EQ(sy::read_file_stamp(c.path, stamp), c.error);
+    EXPECT_EQ(sy::read_file_stamp(sy::wide_from_gbk(c.path), stamp), c.error);
   }
   CloseHandle(writer);
 }

@@ -1,9 +1,11 @@
 // edit.exe as a separate process, driven from outside as a user would drive
 // it: its menu commands chosen, its message boxes answered, and the file's
 // bytes, its time and the exit code checked afterwards.
+#include "common/win/gbk_text.h"
 #include "editor/editor_commands.h"
 #include "tests/wine/editor/editor_process.h"
 #include "tests/wine/support/files.h"
+#include "tests/wine/support/windows.h"
 #include "tests/wine/standin/standin_process.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +105,10 @@ TEST(editor_e2e, finds_the_file_however_the_argument_names_it) {
     // The status bar names the file as the argument gave it, without the quotes.
     editor_process editor(in_quotes(spaced));
     ASSERT_TRUE(editor.wait_until_ready());
+    EXPECT_EQ(sy_test::window_text(editor.main_window()), "朔云中文");
+    if (GetACP() == 936) {
+      EXPECT_EQ(sy_test::ansi_window_text(editor.main_window()), "朔云中文");  // the bytes an ANSI program reads
+    }
     const size_t path_length = size_t(MultiByteToWideChar(936, 0, spaced.data(), int(spaced.size()), nullptr, 0));
     EXPECT_EQ(editor.status_length(), std::u16string(u"当前文件：").size() + path_length);
   }
@@ -239,7 +245,7 @@ TEST(editor_e2e, load_errors_end_the_editor_with_the_system_error_number) {
     if (c.error == ERROR_ACCESS_DENIED) sy_test::make_dir(path);
     if (c.error == ERROR_SHARING_VIOLATION) {
       write_bytes(path, "aa 工\r\n");
-      writer = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+      writer = CreateFileW(sy::wide_from_gbk(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
       ASSERT_NE(writer, INVALID_HANDLE_VALUE);
     }
@@ -266,7 +272,7 @@ TEST(editor_e2e, under_the_load_error_box_no_command_is_taken) {
   temp_directory dir;
   const std::string path = dir / "shuoyun.usr";
   write_bytes(path, "aa 工\r\n");
-  HANDLE writer = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  HANDLE writer = CreateFileW(sy::wide_from_gbk(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(writer, INVALID_HANDLE_VALUE);
   sy_test::standin_process input_method(dir / "received.log");
@@ -325,16 +331,16 @@ TEST(editor_e2e, a_failed_save_keeps_editing_and_the_next_try_saves) {
     HANDLE other = INVALID_HANDLE_VALUE;
     switch (c.what) {
       case cause::writer:
-        other = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+        other = CreateFileW(sy::wide_from_gbk(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(other, INVALID_HANDLE_VALUE);
         break;
       case cause::reader:
-        other = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+        other = CreateFileW(sy::wide_from_gbk(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(other, INVALID_HANDLE_VALUE);
         break;
-      case cause::read_only: ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY)); break;
+      case cause::read_only: ASSERT_TRUE(SetFileAttributesW(sy::wide_from_gbk(path).c_str(), FILE_ATTRIBUTE_READONLY)); break;
       case cause::directory_gone: sy_test::remove_tree(folder); break;
     }
 
@@ -366,7 +372,7 @@ TEST(editor_e2e, a_failed_save_keeps_editing_and_the_next_try_saves) {
 
     // The cause goes away; the same command now saves.
     if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
-    if (c.what == cause::read_only) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (c.what == cause::read_only) SetFileAttributesW(sy::wide_from_gbk(path).c_str(), FILE_ATTRIBUTE_NORMAL);
     if (c.what == cause::directory_gone) sy_test::make_dir(folder);
     editor.choose(SAVE_AND_EXIT_COMMAND);
     if (c.what == cause::directory_gone) {  // the file is gone: saving asks before making it anew
@@ -404,7 +410,7 @@ TEST(editor_e2e, save_asks_before_replacing_a_change_made_by_another_program) {
     editor_process editor(in_quotes(path));
     ASSERT_TRUE(editor.wait_until_ready());
     if (c.deleted) {
-      ASSERT_TRUE(DeleteFileA(path.c_str()));
+      ASSERT_TRUE(DeleteFileW(sy::wide_from_gbk(path).c_str()));
     } else {
       // Same size and the old time back: only the content tells.
       const uint64_t loaded_time = sy_test::write_time_of(path);

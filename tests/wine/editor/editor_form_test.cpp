@@ -1,6 +1,7 @@
 // The editor's window built in this process from a small file, and what it
 // shows: every property of the window and its controls that a user sees or
 // that the input method's users rely on.
+#include "common/win/gbk_text.h"
 #include "editor/editor_commands.h"
 #include "editor/editor_form.h"
 #include "tests/wine/support/files.h"
@@ -34,7 +35,7 @@ class editor_form_test : public testing::Test {
   void build(const std::string& bytes) {
     path = dir / "shuoyun.usr";
     sy_test::write_bytes(path, bytes);
-    form.build_editor_form(path);
+    form.build_editor_form(sy::wide_from_gbk(path));
   }
   void TearDown() override {
     form.main_window.destroy();
@@ -123,7 +124,7 @@ TEST_F(editor_form_test, status_bar_names_the_file_in_the_window_font) {
   HWND bar = FindWindowExA(form.main_window.handle(), nullptr, STATUSCLASSNAMEA, nullptr);
   ASSERT_NE(bar, nullptr);
   EXPECT_NE(SendMessageA(bar, SB_ISSIMPLE, 0, 0), 0);
-  EXPECT_EQ(form.status_bar.simple_text(), "当前文件：" + path);
+  EXPECT_EQ(sy::gbk_from_wide(form.status_bar.simple_text()), "当前文件：" + path);
   for (HWND window : {form.main_window.handle(), bar}) {
     const LOGFONTA font = font_of(window);
     EXPECT_EQ(std::string(font.lfFaceName), "宋体");
@@ -132,9 +133,9 @@ TEST_F(editor_form_test, status_bar_names_the_file_in_the_window_font) {
 }
 
 TEST_F(editor_form_test, without_a_file_the_text_is_empty_and_the_status_bar_keeps_its_text) {
-  form.build_editor_form("");
+  form.build_editor_form(L"");
   EXPECT_EQ(form.text_area.text(), u"");
-  EXPECT_EQ(form.status_bar.simple_text(), "朔云中文文件编辑器");
+  EXPECT_EQ(form.status_bar.simple_text(), L"朔云中文文件编辑器");
   EXPECT_EQ(SendMessageW(form.text_area.handle(), EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFF);
 }
 
@@ -274,7 +275,7 @@ TEST(editor_window_creation, a_class_name_taken_by_another_procedure_gives_no_ed
   ASSERT_NE(RegisterClassA(&foreign), 0);
   {
     sy::editor_form form;
-    EXPECT_FALSE(form.build_editor_form(path));
+    EXPECT_FALSE(form.build_editor_form(sy::wide_from_gbk(path)));
     EXPECT_EQ(form.main_window.handle(), nullptr);
     EXPECT_EQ(form.main_window.creation_error(), static_cast<unsigned long>(ERROR_CLASS_ALREADY_EXISTS));
   }

@@ -1,5 +1,7 @@
 #include "tests/wine/editor/editor_process.h"
 
+#include "common/win/gbk_text.h"
+
 #include <gtest/gtest.h>
 #include <commctrl.h>
 
@@ -20,7 +22,7 @@ HWND poll(const editor_process& process, DWORD timeout_ms, Find find) {
 }  // namespace
 
 editor_process::editor_process(const std::string& arguments, const std::string& work_dir)
-    : process_(bin_dir() + "edit.exe", arguments, work_dir) {}
+    : process_(bin_dir() + "edit.exe", arguments, work_dir), names_a_file_(!arguments.empty()) {}
 
 HWND editor_process::wait_until_ready(DWORD timeout_ms) {
   // Input-idle comes when the message loop first waits, which is after the
@@ -32,6 +34,19 @@ HWND editor_process::wait_until_ready(DWORD timeout_ms) {
       return process_of(w) == id && IsWindowVisible(w) && class_of(w) != "#32770" && GetMenu(w) != nullptr;
     });
   });
+  // The window is shown before the file is read, and input-idle can come
+  // early (the window system may look at the queue while the window is
+  // shown); the status bar names the file once it is loaded.
+  const size_t before_loading = std::u16string(u"朔云中文文件编辑器").size();
+  if (main_window_ && names_a_file_) {
+    poll(*this, timeout_ms, [&]() -> HWND {
+      return status_length() > before_loading || find_top_level([id](HWND w) {
+               return process_of(w) == id && class_of(w) == "#32770" && IsWindowVisible(w);
+             })
+                 ? main_window_
+                 : nullptr;
+    });
+  }
   return main_window_;
 }
 
@@ -87,9 +102,9 @@ HWND editor_process::wait_for_box(const std::string& caption, DWORD timeout_ms) 
 
 std::string box_text(HWND box) {
   constexpr int MESSAGE_TEXT_ID = 0xFFFF;  // the static control of a message box
-  char text[1024] = {};
-  GetDlgItemTextA(box, MESSAGE_TEXT_ID, text, sizeof text);
-  return text;
+  wchar_t text[1024] = {};
+  GetDlgItemTextW(box, MESSAGE_TEXT_ID, text, 1024);
+  return sy::gbk_from_wide(text);
 }
 
 std::u16string box_wide_text(HWND box) {

@@ -47,6 +47,7 @@ class editor_process {
 
  private:
   child_process process_;  // terminated by its handle if it still runs at the end
+  bool names_a_file_;       // started with an argument: loaded once the status bar names the file
   HWND main_window_ = nullptr;
 };
 

@@ -2,6 +2,7 @@
 // the input method's command line, its buttons pressed; then the file's bytes,
 // the reload messages that reached the input method's windows and the way the
 // process ended are checked.
+#include "common/win/gbk_text.h"
 #include "tests/wine/settings_e2e/dialog_process.h"
 #include "tests/wine/settings_load_save/product_install.h"
 #include "tests/wine/standin/standin_process.h"
@@ -170,9 +171,11 @@ TEST_F(settings_program, ok_keeps_foreign_lines_and_notifies_the_window_named_on
   dialog_process dialog("98 " + hwnd_text(caller.handle()));
   HWND window = dialog.wait_for_window();
   ASSERT_NE(window, nullptr);
-  char caption[64] = {};
-  GetWindowTextA(window, caption, sizeof caption);
-  EXPECT_STREQ(caption, "朔云中文系统设置98");
+  EXPECT_EQ(window_text(window), "朔云中文系统设置98");
+  // A program of the Chinese system that reads the caption sees the same GBK bytes as ever.
+  if (GetACP() == 936) {
+    EXPECT_EQ(ansi_window_text(window), "朔云中文系统设置98");
+  }
 
   press_and_expect_exit(dialog, "确认");
   const std::string file = install.read_file("shuoyun.ini");
@@ -247,6 +250,36 @@ TEST_F(settings_program, a_vanished_installation_directory_is_reported) {
   dialog_process dialog("");
   ASSERT_NE(dialog.wait_for_window(), nullptr);
   expect_failed_save_is_reported(dialog, gone + "\\shuoyun.ini", input_method, "<missing>");
+}
+
+// Skins are offered by the names the input method can find in its GBK file:
+// a Chinese name is listed and stored as its GBK bytes on every code page; a
+// name that GBK cannot hold could never be stored, so it is not offered.
+TEST_F(settings_program, skins_are_offered_by_names_the_settings_file_can_hold) {
+  install.write_file("shuoyun.ini", "[状态栏]\r\n皮肤名称=蓝色.INI\r\n");
+  install.add_skins({"蓝色.ini"});
+  const std::wstring outside_gbk = L"\uAC00";  // a Hangul syllable
+  bool exact = true;
+  sy::gbk_from_wide(outside_gbk, &exact);
+  ASSERT_FALSE(exact);
+  const HANDLE skin = CreateFileW((sy::wide_from_gbk(install.path_of("skin")) + L"\\" + outside_gbk + L".ini").c_str(),
+                                  GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(skin, INVALID_HANDLE_VALUE);
+  CloseHandle(skin);
+  install.register_directory();
+  dialog_process dialog("");
+  ASSERT_NE(dialog.wait_for_window(), nullptr);
+
+  HWND skins = dialog.find_list("状态栏皮肤");
+  ASSERT_NE(skins, nullptr);
+  ASSERT_EQ(SendMessageW(skins, CB_GETCOUNT, 0, 0), 1);
+  wchar_t item[64] = {};
+  SendMessageW(skins, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(item));
+  EXPECT_EQ(sy::gbk_from_wide(item), "蓝色.ini");
+  EXPECT_EQ(SendMessageW(skins, CB_GETCURSEL, 0, 0), 0) << "the stored name selects its skin, whatever its letter case";
+
+  press_and_expect_exit(dialog, "确认");
+  EXPECT_EQ(value_in(install.read_file("shuoyun.ini"), "皮肤名称"), "蓝色.ini");
 }
 
 TEST_F(settings_program, closes_by_itself_and_writes_nothing_without_its_registry_entry) {

@@ -107,12 +107,12 @@ TEST_F(hints, controls_without_a_hint_register_nothing) {
   EXPECT_EQ(tool_count(form->hint_window), 0);
 }
 
-TEST_F(hints, slots_hold_every_text_as_gbk) {
+TEST_F(hints, slots_hold_every_text) {
   open(nullptr);
-  // "遇" is 0xD3 0xF6 in GBK; the last slot's text ends in "拼音".
-  EXPECT_EQ(std::string(form->hint_slots[0]).substr(0, 2), "\xD3\xF6");
-  EXPECT_STREQ(form->hint_slots[24], "值越大声音越尖锐");
-  for (int i = 0; i < sy::HINT_COUNT; ++i) EXPECT_GT(std::string(form->hint_slots[i]).size(), 0u) << "slot " << i;
+  // "遇" is U+9047 (0xD3 0xF6 in GBK).
+  EXPECT_EQ(std::wstring(form->hint_slots[0]).substr(0, 1), L"\u9047");
+  EXPECT_EQ(sy::gbk_from_wide(form->hint_slots[24]), "值越大声音越尖锐");
+  for (int i = 0; i < sy::HINT_COUNT; ++i) EXPECT_GT(std::wstring(form->hint_slots[i]).size(), 0u) << "slot " << i;
 }
 
 }  // namespace

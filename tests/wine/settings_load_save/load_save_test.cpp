@@ -1,6 +1,7 @@
 // Loading shuoyun.ini into the dialog and saving it back: what each stored
 // text shows as, and what the dialog writes for it when the user confirms.
 #include "common/ini_document.h"
+#include "common/win/gbk_text.h"
 #include "tests/wine/settings_load_save/open_dialog.h"
 #include "tests/wine/standin/standin_process.h"
 
@@ -144,7 +145,7 @@ TEST_F(dialog_loading, skin_list_offers_the_skin_files_and_selects_the_stored_on
     if (!r.skins.empty()) fresh.add_skins(r.skins);
     fresh.write_file("shuoyun.ini", r.file);
     fresh.register_directory();
-    form = sy::build_settings_window("\"shuoyun.opt\"");
+    form = sy::build_settings_window(sy::wide_from_gbk("\"shuoyun.opt\""));
     pump();
 
     EXPECT_EQ(items_of(form->skin_combo), listed_skins(fresh)) << "unsorted, as the directory lists them";

@@ -2,6 +2,7 @@
 // The real settings dialog, built hidden in the test's own process by the
 // program's own start-up on a throw-away installation, and driven with the
 // messages a user's actions produce.
+#include "common/win/gbk_text.h"
 #include "settings/settings_form.h"
 #include "tests/wine/settings_load_save/product_install.h"
 #include "tests/wine/support/windows.h"
@@ -32,7 +33,7 @@ protected:
     install.register_directory();
     std::string command_line = "\"" + install.path_of("shuoyun.opt") + "\"";
     if (!arguments.empty()) command_line += " " + arguments;
-    form = sy::build_settings_window(command_line);
+    form = sy::build_settings_window(sy::wide_from_gbk(command_line));
     pump();
   }
 

@@ -2,6 +2,7 @@
 // kind, parent, caption, place, size, hint number and initial state, read
 // back from the real windows so that any wrong caption, place or size fails.
 
+#include "common/win/gbk_text.h"
 #include "tests/wine/settings_window/test_support.h"
 
 #include <gmock/gmock.h>
@@ -182,7 +183,7 @@ kind_rule rule_of(control_kind kind) {
 class catalogue_test : public testing::Test {
  protected:
   temp_install install;
-  std::unique_ptr<settings_form> form = sy::construct_settings_window("shuoyun.opt");
+  std::unique_ptr<settings_form> form = sy::construct_settings_window(sy::wide_from_gbk("shuoyun.opt"));
 };
 
 TEST_F(catalogue_test, every_control_has_its_kind_parent_caption_place_and_size) {
@@ -226,7 +227,7 @@ TEST_F(catalogue_test, every_control_starts_in_its_initial_state) {
       EXPECT_EQ(items, std::vector<std::string>(row.items.begin(), row.items.end()));
       EXPECT_EQ(list.selected_index(), 0);
     }
-    bool own_background = GetPropA(window, sy::BACKGROUND_PROPERTY) != nullptr;
+    bool own_background = GetPropW(window, sy::BACKGROUND_PROPERTY) != nullptr;
     EXPECT_EQ(own_background, row.background != NO_COLOUR);
     if (own_background) {
       EXPECT_EQ(long(sy::coloured_control(window).background_colour()), row.background);

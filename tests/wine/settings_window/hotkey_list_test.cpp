@@ -1,6 +1,7 @@
 // The status bar's hotkey list: the stored key code selects its item by
 // position in the key table, and the chosen item gives its code back.
 
+#include "common/win/gbk_text.h"
 #include "tests/wine/settings_window/test_support.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +86,7 @@ TEST_F(hotkey_list_test, a_users_choice_gives_that_keys_code) {
 }
 
 TEST_F(hotkey_list_test, filling_replaces_the_items_it_was_built_with) {
-  auto form = sy::construct_settings_window("shuoyun.opt");
+  auto form = sy::construct_settings_window(sy::wide_from_gbk("shuoyun.opt"));
   EXPECT_EQ(form->hotkey_combo.count(), 8);
   form->build_key_table();
   form->hotkey_code = 9;

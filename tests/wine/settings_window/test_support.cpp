@@ -1,3 +1,4 @@
+#include "common/win/gbk_text.h"
 #include "tests/wine/settings_window/test_support.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ bool pump_messages_for(DWORD ms) {
 }
 
 std::unique_ptr<sy::settings_form> build_dialog(const std::string& arguments) {
-  auto form = sy::build_settings_window("shuoyun.opt " + arguments);
+  auto form = sy::build_settings_window(sy::wide_from_gbk("shuoyun.opt " + arguments));
   pump_messages();
   return form;
 }

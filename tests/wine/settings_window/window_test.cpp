@@ -331,7 +331,7 @@ TEST(window_creation, a_class_name_taken_by_another_procedure_gives_no_dialog) {
   foreign.lpszClassName = "sy_settings_window";
   ASSERT_NE(RegisterClassA(&foreign), 0);
   unsigned long error = 0;
-  EXPECT_EQ(sy::build_settings_window("shuoyun.opt", &error), nullptr);
+  EXPECT_EQ(sy::build_settings_window(L"shuoyun.opt", &error), nullptr);
   EXPECT_EQ(error, static_cast<unsigned long>(ERROR_CLASS_ALREADY_EXISTS));
   EXPECT_EQ(FindWindowA("sy_settings_window", nullptr), nullptr) << "a window was left behind";
   EXPECT_FALSE(pump_messages());

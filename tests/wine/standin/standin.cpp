@@ -15,6 +15,7 @@
 // anything else; only termination ends it.
 #include "common/command_line.h"
 #include "common/reload.h"
+#include "common/win/gbk_text.h"
 
 #include <windows.h>
 
@@ -24,7 +25,7 @@
 namespace {
 
 HANDLE g_log = INVALID_HANDLE_VALUE;
-std::string g_watched_file;
+std::wstring g_watched_file;
 bool g_hang = false;
 
 void log_line(const std::string& line) {
@@ -36,7 +37,7 @@ void log_line(const std::string& line) {
 
 std::string watched_file_state() {
   const HANDLE file =
-      CreateFileA(g_watched_file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      CreateFileW(g_watched_file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return "error " + std::to_string(GetLastError());
   LARGE_INTEGER size{};
   GetFileSizeEx(file, &size);
@@ -57,39 +58,41 @@ LRESULT CALLBACK standin_procedure(HWND window, UINT message, WPARAM wparam, LPA
       PostQuitMessage(0);
       return 0;
   }
-  return DefWindowProcA(window, message, wparam, lparam);
+  return DefWindowProcW(window, message, wparam, lparam);
 }
 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  const char* command_line = GetCommandLineA();
+  // Paths in Chinese directories must work on every code page.
+  const wchar_t* command_line = GetCommandLineW();
   size_t argument = 1;
-  g_hang = sy::command_line_argument(command_line, argument) == "--hang";
+  g_hang = sy::command_line_argument(command_line, argument) == L"--hang";
   if (g_hang) ++argument;
-  const std::string log_path = sy::command_line_argument(command_line, argument);
+  const std::wstring log_path = sy::command_line_argument(command_line, argument);
   g_watched_file = sy::command_line_argument(command_line, argument + 1);
   if (log_path.empty()) return 2;
-  g_log = CreateFileA(log_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  g_log = CreateFileW(log_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (g_log == INVALID_HANDLE_VALUE) return 3;
 
-  WNDCLASSA window_class{};
+  const std::wstring class_name = sy::wide_from_gbk(sy::INPUT_METHOD_WINDOW_CLASS);
+  WNDCLASSW window_class{};
   window_class.lpfnWndProc = standin_procedure;
   window_class.hInstance = instance;
-  window_class.lpszClassName = sy::INPUT_METHOD_WINDOW_CLASS;
-  if (!RegisterClassA(&window_class)) return 4;
+  window_class.lpszClassName = class_name.c_str();
+  if (!RegisterClassW(&window_class)) return 4;
   // Hidden, like the input method's UI window while no text is typed;
-  // FindWindowA finds hidden top-level windows as well.
-  const HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, sy::INPUT_METHOD_WINDOW_CLASS, "", WS_POPUP, 0, 0, 10, 10,
+  // FindWindow finds hidden top-level windows as well.
+  const HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, class_name.c_str(), L"", WS_POPUP, 0, 0, 10, 10,
                                       nullptr, nullptr, instance, nullptr);
   if (!window) return 5;
   log_line("ready " + std::to_string(reinterpret_cast<intptr_t>(window)));
 
   MSG message;
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);
-    DispatchMessageA(&message);
+    DispatchMessageW(&message);
   }
   CloseHandle(g_log);
   return 0;

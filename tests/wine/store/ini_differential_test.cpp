@@ -7,6 +7,7 @@
 // The files hold only valid GBK text: the platform reader converts through
 // Unicode, which would change invalid bytes that our engine keeps.
 #include "common/ini_document.h"
+#include "common/win/gbk_text.h"
 #include "common/win/ini_file.h"
 
 #include "tests/wine/support/files.h"
@@ -180,7 +181,7 @@ std::vector<difference> compare_reads(const std::string& path, const sy::ini_doc
 std::vector<difference> compare_reads(const temp_directory& dir, const std::string& name, const std::string& text) {
   const std::string path = dir / name;
   EXPECT_TRUE(write_file(path, text));
-  return compare_reads(path, sy::load_ini_file(path).document);
+  return compare_reads(path, sy::load_ini_file(sy::wide_from_gbk(path)).document);
 }
 
 struct canonical_file {
@@ -237,7 +238,7 @@ TEST(ini_differential, platform_reads_back_what_we_write) {
   const std::string path = dir / "written.ini";
   sy::ini_document document = sy::ini_document::from_bytes(CANONICAL);
   for (const auto& w : writes) document.write_string(w.section, w.key, w.value);
-  ASSERT_EQ(sy::save_ini_file(path, document), 0u);
+  ASSERT_EQ(sy::save_ini_file(sy::wide_from_gbk(path), document), 0u);
 
   for (const auto& w : writes) {
     char buffer[260] = {};

@@ -146,7 +146,7 @@ TEST_P(save_way_test, paths_of_250_to_259_characters_load_and_save) {
       holder_.reset();
     }
     EXPECT_EQ(read_file(path), "[a]\r\nk=new\r\n") << length;
-    const sy::ini_load_result loaded = sy::load_ini_file(path);
+    const sy::ini_load_result loaded = sy::load_ini_file(sy::wide_from_gbk(path));
     EXPECT_EQ(loaded.error, 0u) << length;
     EXPECT_EQ(loaded.document.bytes(), "[a]\r\nk=new\r\n") << length;
     EXPECT_EQ(names_in(sub), only(name)) << length;
@@ -275,7 +275,7 @@ TEST(save_file_safely, directory_that_vanished_is_path_not_found) {
   const std::string sub = dir / "ime";
   ASSERT_TRUE(CreateDirectoryA(sub.c_str(), nullptr));
   ASSERT_TRUE(write_file(sub + "\\shuoyun.ini", OLD_CONTENT));
-  ASSERT_EQ(sy::load_ini_file(sub + "\\shuoyun.ini").document.bytes(), OLD_CONTENT);
+  ASSERT_EQ(sy::load_ini_file(sy::wide_from_gbk(sub + "\\shuoyun.ini")).document.bytes(), OLD_CONTENT);
   sy_test::remove_tree(sub);
   EXPECT_EQ(save(sub + "\\shuoyun.ini", "new"), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
   EXPECT_TRUE(names_in(dir.path()).empty());
@@ -359,7 +359,7 @@ TEST(save_file_safely, file_deleted_after_loading_is_created_again) {
   temp_directory dir;
   const std::string path = dir / "shuoyun.ini";
   ASSERT_TRUE(write_file(path, OLD_CONTENT));
-  ASSERT_EQ(sy::load_ini_file(path).document.bytes(), OLD_CONTENT);
+  ASSERT_EQ(sy::load_ini_file(sy::wide_from_gbk(path)).document.bytes(), OLD_CONTENT);
   ASSERT_TRUE(DeleteFileA(path.c_str()));
   EXPECT_EQ(save(path, "new"), 0u);
   EXPECT_EQ(read_file(path), "new");

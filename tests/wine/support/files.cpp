@@ -1,3 +1,4 @@
+#include "common/win/gbk_text.h"
 #include "tests/wine/support/files.h"
 
 #include <gtest/gtest.h>
@@ -7,43 +8,58 @@
 namespace sy_test {
 
 temp_directory::temp_directory(const std::string& prefix) {
-  char base[MAX_PATH] = {};
-  GetTempPathA(MAX_PATH, base);
+  wchar_t wide_base[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, wide_base);
+  const std::string base = sy::gbk_from_wide(wide_base);
   static unsigned counter = 0;
   // Process ids come round again, and a run that was killed leaves its directory behind.
   do {
     path_ = std::string(base) + prefix + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++counter);
-  } while (!CreateDirectoryA(path_.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
-  if (GetFileAttributesA(path_.c_str()) == INVALID_FILE_ATTRIBUTES) ADD_FAILURE() << "cannot create " << path_;
+  } while (!CreateDirectoryW(sy::wide_from_gbk(path_).c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
+  if (!file_exists(path_)) ADD_FAILURE() << "cannot create " << path_;
 }
 
 temp_directory::~temp_directory() { remove_tree(path_); }
 
 std::vector<std::string> names_in(const std::string& directory) {
   std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA((directory + "\\*").c_str(), &found);
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(sy::wide_from_gbk(directory + "\\*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
-    const std::string name = found.cFileName;
+    const std::string name = sy::gbk_from_wide(found.cFileName);
     if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(search, &found));
+  } while (FindNextFileW(search, &found));
   FindClose(search);
   std::sort(names.begin(), names.end());
   return names;
 }
 
-void remove_tree(const std::string& directory) {
-  for (const std::string& name : names_in(directory)) {
-    const std::string path = directory + "\\" + name;
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (!DeleteFileA(path.c_str())) remove_tree(path);
+namespace {
+
+// By the wide names, so that a name GBK cannot hold goes too.
+void remove_wide_tree(const std::wstring& directory) {
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW((directory + L"\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = directory + L"\\" + name;
+      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (!DeleteFileW(path.c_str())) remove_wide_tree(path);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
   }
-  RemoveDirectoryA(directory.c_str());
+  RemoveDirectoryW(directory.c_str());
 }
 
+}  // namespace
+
+void remove_tree(const std::string& directory) { remove_wide_tree(sy::wide_from_gbk(directory)); }
+
 std::optional<std::string> file_contents(const std::string& path) {
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  const HANDLE file = CreateFileW(sy::wide_from_gbk(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
   std::string bytes;
@@ -57,7 +73,7 @@ std::optional<std::string> file_contents(const std::string& path) {
 std::string read_file(const std::string& path) { return file_contents(path).value_or("<missing>"); }
 
 bool write_file(const std::string& path, const std::string& bytes) {
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = CreateFileW(sy::wide_from_gbk(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
   const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
@@ -66,7 +82,7 @@ bool write_file(const std::string& path, const std::string& bytes) {
 }
 
 void make_dir(const std::string& path) {
-  if (!CreateDirectoryA(path.c_str(), nullptr)) ADD_FAILURE() << "cannot create " << path;
+  if (!CreateDirectoryW(sy::wide_from_gbk(path).c_str(), nullptr)) ADD_FAILURE() << "cannot create " << path;
 }
 
 void write_bytes(const std::string& path, const std::string& bytes) {
@@ -84,12 +100,12 @@ std::string read_bytes(const std::string& path) {
 
 uint64_t write_time_of(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  if (!GetFileAttributesExW(sy::wide_from_gbk(path).c_str(), GetFileExInfoStandard, &data)) return 0;
   return uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
 }
 
 void set_write_time(const std::string& path, uint64_t time) {
-  HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  HANDLE file = CreateFileW(sy::wide_from_gbk(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE) << "cannot open " << path;
   FILETIME ft{DWORD(time & 0xFFFFFFFF), DWORD(time >> 32)};
@@ -98,6 +114,8 @@ void set_write_time(const std::string& path, uint64_t time) {
   ASSERT_TRUE(ok) << "cannot set the time of " << path;
 }
 
-bool file_exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool file_exists(const std::string& path) {
+  return GetFileAttributesW(sy::wide_from_gbk(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 }  // namespace sy_test

@@ -1,7 +1,9 @@
 #pragma once
 // Real files for the Wine tests: a fresh directory per test, removed with
 // everything in it afterwards, and whole-file reads and writes that do not go
-// through the code under test.
+// through the code under test. Paths are GBK, as the tests' literals are;
+// the files are reached through the wide API, so a Chinese path works
+// whatever the system's code page.
 #include <windows.h>
 
 #include <cstdint>

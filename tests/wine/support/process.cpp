@@ -1,3 +1,4 @@
+#include "common/win/gbk_text.h"
 #include "tests/wine/support/process.h"
 
 #include <gtest/gtest.h>
@@ -5,19 +6,21 @@
 namespace sy_test {
 
 std::string bin_dir() {
-  char self[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, self, MAX_PATH);
-  const std::string path = self;
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  const std::string path = sy::gbk_from_wide(self);
   return path.substr(0, path.find_last_of('\\') + 1);
 }
 
 child_process::child_process(const std::string& program, const std::string& arguments, const std::string& work_dir) {
   std::string command_line = "\"" + program + "\"";
   if (!arguments.empty()) command_line += " " + arguments;
-  STARTUPINFOA startup{};
+  std::wstring wide_command_line = sy::wide_from_gbk(command_line);
+  const std::wstring wide_work_dir = sy::wide_from_gbk(work_dir);
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  if (!CreateProcessA(program.c_str(), &command_line[0], nullptr, nullptr, FALSE, 0, nullptr,
-                      work_dir.empty() ? nullptr : work_dir.c_str(), &startup, &info_)) {
+  if (!CreateProcessW(sy::wide_from_gbk(program).c_str(), &wide_command_line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                      work_dir.empty() ? nullptr : wide_work_dir.c_str(), &startup, &info_)) {
     ADD_FAILURE() << "cannot start " << program << ": error " << GetLastError();
     info_ = PROCESS_INFORMATION{};
   }

@@ -16,7 +16,8 @@ class child_process {
  public:
   // Starts `program` with `arguments` after its quoted name, exactly as given
   // (quote them as a caller would), in `work_dir` (empty: ours). A program
-  // that cannot be started fails the test.
+  // that cannot be started fails the test. All texts are GBK; the process
+  // gets them as UTF-16, as from any caller.
   child_process(const std::string& program, const std::string& arguments, const std::string& work_dir = "");
   ~child_process() { end(); }
   child_process(const child_process&) = delete;

@@ -18,7 +18,7 @@ class product_key_guard {
 
  private:
   struct saved_value {
-    std::string name;
+    std::wstring name;
     DWORD type = 0;
     std::string data;
   };
@@ -26,7 +26,8 @@ class product_key_guard {
   std::vector<saved_value> saved_;
 };
 
-// Sets a text value of the product's key, creating the key when needed; a key
+// Sets a text value (name and text in GBK, stored as a wide string as every
+// installer does) of the product's key, creating the key when needed; a key
 // that cannot be written fails the test.
 void set_product_value(const char* value_name, const std::string& text);
 // Removes the product's whole key, as on a machine without the input method.

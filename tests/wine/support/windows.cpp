@@ -1,8 +1,16 @@
 #include "tests/wine/support/windows.h"
 
+#include "common/win/gbk_text.h"
+
 namespace sy_test {
 
 std::string window_text(HWND window) {
+  wchar_t text[1024] = {};
+  GetWindowTextW(window, text, 1024);
+  return sy::gbk_from_wide(text);
+}
+
+std::string ansi_window_text(HWND window) {
   char text[1024] = {};
   GetWindowTextA(window, text, sizeof text);
   return text;

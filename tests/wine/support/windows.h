@@ -8,7 +8,10 @@
 
 namespace sy_test {
 
+// The text read through the wide API, as GBK: the same on every code page.
 std::string window_text(HWND window);
+// The text read through the ANSI API: the bytes an ANSI program sees.
+std::string ansi_window_text(HWND window);
 std::string class_of(HWND window);
 DWORD process_of(HWND window);  // the id of the process that owns it
 
