@@ -253,7 +253,7 @@ class engine {
       entry += line_end;
       bytes.insert(found.has_content_line ? after.end : 0, entry);
     } else {
-      if (!bytes.empty() && bytes.back() != Ch('\n') && bytes.back() != Ch('\r')) bytes += end_last_line(bytes);
+      if (!bytes.empty() && !ends_with_line_end(bytes)) bytes += end_last_line(bytes);
       bytes += Ch('[');
       bytes += section;
       bytes += Ch(']');
@@ -270,6 +270,13 @@ class engine {
   // The line end that ends the text's last line. A lead byte left alone at
   // the end would swallow the first byte after it, so it gets a blank to
   // swallow: the platform read it as '?' before and reads the pair as '?'.
+  // False for a line end that a lead byte before it swallows.
+  bool ends_with_line_end(view bytes) const {
+    size_t last = 0;
+    for (size_t i = 0; i < bytes.size(); i += char_at(bytes, i, rules_).length) last = i;
+    return last + 1 == bytes.size() && (bytes[last] == Ch('\n') || bytes[last] == Ch('\r'));
+  }
+
   text end_last_line(view bytes) const {
     size_t last = 0;
     for (size_t i = 0; i < bytes.size(); i += char_at(bytes, i, rules_).length) last = i;
@@ -505,12 +512,16 @@ int32_t ini_document::get_int(std::string_view section, std::string_view key, in
 void ini_document::write_string(std::string_view section, std::string_view key, std::string_view value) {
   // A value is one line: a line break in it would end the entry and turn the
   // rest into lines of their own, so the value is cut before the first one.
-  value = value.substr(0, value.find_first_of("\r\n"));
+  // A zero byte ends it as it ends the platform's text.
+  value = value.substr(0, value.find_first_of(std::string_view("\r\n\0", 3)));
 
   bool changed = false;
   switch (encoding_) {
     case ini_encoding::ansi:
-      changed = engine<char>(unit_rules::gbk).write(bytes_, section, key, value);
+      // Bytes that are no GBK character are written as the platform writes
+      // them, '?': a lone lead byte at the end of the value would swallow
+      // the line end after it and join the next line to this one.
+      changed = engine<char>(unit_rules::gbk).write(bytes_, section, key, as_platform_reads(value));
       break;
     case ini_encoding::utf8: {
       std::string text = bytes_.substr(3);

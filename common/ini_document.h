@@ -63,8 +63,10 @@ class ini_document {
   // "key=value"), a new key goes after the last line of its section that is
   // neither blank nor a comment, a new section goes at the end. New lines
   // take the file's own line end (CR LF for a file that has none). The value
-  // is cut before its first CR or LF. A file in a Unicode encoding gets the
-  // new text in that encoding, after its byte-order mark.
+  // is cut before its first CR, LF or zero byte; in it, bytes that are no
+  // GBK character become '?', as the platform writes them. A file in a
+  // Unicode encoding gets the new text in that encoding, after its
+  // byte-order mark.
   void write_string(std::string_view section, std::string_view key, std::string_view value);
 
  private:

@@ -317,6 +317,32 @@ TEST(ini_document, all_keys_into_an_empty_file_in_file_order) {
 }
 
 
+// Bytes that are no GBK text must not let a write join two lines: a lead
+// byte swallows the byte after it, for the platform's reader as for ours.
+TEST(ini_document, writes_never_hand_a_line_end_to_a_lone_lead_byte) {
+  const struct {
+    const char* name;
+    std::string before;
+    std::string_view value;
+    std::string after;
+  } cases[] = {
+      {"value ending in a lead byte is written as the platform writes it", crlf({"[a]", "k=1"}), "x\x81",
+       crlf({"[a]", "k=x?"})},
+      {"a pair that is no character too", crlf({"[a]", "k=1"}), "\x81\x30y", crlf({"[a]", "k=?y"})},
+      {"a zero byte ends the value", crlf({"[a]", "k=1"}), std::string_view("2\0" "3", 3), crlf({"[a]", "k=2"})},
+      {"last line ends in a swallowed line end: a new section starts on a line of its own",
+       std::string("x\xFD\n", 3), "1", std::string("x\xFD\n\r\n[a]\r\nk=1\r\n")},
+      {"last line ends in a lone lead byte: it gets a blank to swallow", "[a]\r\nj=\x81", "1",
+       "[a]\r\nj=\x81 \r\nk=1\r\n"},
+  };
+  for (const auto& c : cases) {
+    ini_document doc = ini_document::from_bytes(c.before);
+    doc.write_string("a", "k", c.value);
+    EXPECT_EQ(doc.bytes(), c.after) << c.name;
+    EXPECT_EQ(doc.get_string("a", "k", "-"), ini_document::from_bytes(c.after).get_string("a", "k", "-")) << c.name;
+  }
+}
+
 // A file with a byte-order mark keeps its encoding through reads and writes;
 // without a converter its ASCII text still reads and writes. The untouched
 // line holds characters GBK cannot hold (e-acute, an emoji), which must stay.
