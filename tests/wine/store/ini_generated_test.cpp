@@ -124,9 +124,11 @@ std::string escaped(const std::string& bytes) {
   return out;
 }
 
-// The encodings a settings file may come in: the platform reads a file
-// without a byte-order mark as ANSI (GBK here) and one with a mark as what the
-// mark says.
+// The encodings a settings file may come in. The platform's reader (Wine's,
+// as checked here) takes a file that begins with EF BB BF for UTF-8, with
+// FF FE for UTF-16LE and with FE FF for UTF-16BE, every other file for the
+// ANSI code page (GBK here), and writes a file back in the encoding it
+// found, mark included. Ours does the same.
 enum class encoding { gbk, utf16le, utf16be, utf8 };
 
 std::string encoded(const std::string& gbk, encoding as) {
