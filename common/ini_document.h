@@ -15,10 +15,34 @@ namespace sy {
 // a buffer of 260).
 inline constexpr size_t INI_TEXT_LIMIT = 259;
 
+// How the file's text is stored. The platform's profile functions take a
+// file that begins with a byte-order mark for the encoding the mark names
+// (EF BB BF, FF FE, FE FF), and every other file for the ANSI code page,
+// GBK here; they write a file back in the encoding they found it in.
+enum class ini_encoding { ansi, utf8, utf16le, utf16be };
+
+// GBK text to and from UTF-16, for the files in a Unicode encoding: the
+// program's names and values are GBK whatever the file holds. The portable
+// core has no GBK table of its own; the Win32 adapter passes one that names
+// code page 936.
+class ini_text_converter {
+ public:
+  virtual ~ini_text_converter() = default;
+  virtual std::u16string units_from_gbk(std::string_view gbk) const = 0;
+  // A character that GBK cannot hold becomes '?', as the platform's
+  // conversion makes it.
+  virtual std::string gbk_from_units(std::u16string_view units) const = 0;
+};
+
 class ini_document {
  public:
-  // Any bytes at all, including none (a missing file); never fails.
-  static ini_document from_bytes(std::string bytes);
+  // Any bytes at all, including none (a missing file); never fails. The
+  // converter (which must outlive the document) serves files in a Unicode
+  // encoding; without one only their ASCII text can be read or written
+  // (other characters read as '?' and are written as U+FFFD).
+  static ini_document from_bytes(std::string bytes, const ini_text_converter* converter = nullptr);
+
+  ini_encoding encoding() const { return encoding_; }
 
   // The current content, exactly.
   const std::string& bytes() const { return bytes_; }
@@ -39,11 +63,16 @@ class ini_document {
   // "key=value"), a new key goes after the last line of its section that is
   // neither blank nor a comment, a new section goes at the end. New lines
   // take the file's own line end (CR LF for a file that has none). The value
-  // is cut before its first CR or LF.
+  // is cut before its first CR, LF or zero byte; in it, bytes that are no
+  // GBK character become '?', as the platform writes them. A file in a
+  // Unicode encoding gets the new text in that encoding, after its
+  // byte-order mark.
   void write_string(std::string_view section, std::string_view key, std::string_view value);
 
  private:
   std::string bytes_;
+  ini_encoding encoding_ = ini_encoding::ansi;
+  const ini_text_converter* converter_ = nullptr;
   bool modified_ = false;
 };
 

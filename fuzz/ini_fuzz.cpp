@@ -8,6 +8,7 @@
 #include "common/conversions.h"
 #include "common/ini_document.h"
 #include "common/schema.h"
+#include "fuzz/gbk_keys.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -24,13 +25,38 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
-bool is_blank(char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\v' || ch == '\f'; }
+bool is_blank(char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\v' || ch == '\f' || ch == 0x1A; }
 
 // The fuzzer's value made one that the file can hold verbatim: one line, no
-// blanks at its ends, not wrapped in quotes, at most 259 bytes.
+// zero byte, no blanks at its ends, not wrapped in quotes, at most 259 bytes,
+// and every byte that is no GBK character already the '?' that a write
+// makes of it.
 std::string storable(std::string value) {
-  value = value.substr(0, value.find_first_of("\r\n"));
+  value = value.substr(0, value.find_first_of(std::string_view("\r\n\0", 3)));
+  std::string gbk;
+  for (size_t i = 0; i < value.size(); ++i) {
+    const unsigned char lead = static_cast<unsigned char>(value[i]);
+    if (lead < 0x81 || lead > 0xFE) {
+      gbk += value[i];
+      continue;
+    }
+    const unsigned char trail = i + 1 < value.size() ? static_cast<unsigned char>(value[i + 1]) : 0;
+    if (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) gbk.append(value, i, 2);
+    else gbk += '?';
+    i += i + 1 < value.size() ? 1 : 0;
+  }
+  value = gbk;
   if (value.size() > sy::INI_TEXT_LIMIT) value.resize(sy::INI_TEXT_LIMIT);
+  // A cut may leave half a character at the end; drop it.
+  size_t whole = 0;
+  for (size_t i = 0; i < value.size();) {
+    const unsigned char lead = static_cast<unsigned char>(value[i]);
+    const size_t length = lead >= 0x81 && lead <= 0xFE ? 2 : 1;
+    if (i + length > value.size()) break;
+    i += length;
+    whole = i;
+  }
+  value.resize(whole);
   while (!value.empty() && is_blank(value.back())) value.pop_back();
   size_t first = 0;
   while (first < value.size() && is_blank(value[first])) ++first;
@@ -43,10 +69,9 @@ std::string storable(std::string value) {
 // What the 50 keys read as, text and integer.
 std::vector<std::string> read_all(const sy::ini_document& doc) {
   std::vector<std::string> values;
-  for (const sy::key_info& key : sy::all_keys()) {
-    const char* section = sy::section_name(key.sect);
-    values.push_back(doc.get_string(section, key.name, "\x01none"));
-    values.push_back(std::to_string(doc.get_int(section, key.name, 0x7A7A7A7A)));
+  for (const sy_fuzz::gbk_key& key : sy_fuzz::gbk_keys()) {
+    values.push_back(doc.get_string(key.section, key.name, "\x01none"));
+    values.push_back(std::to_string(doc.get_int(key.section, key.name, 0x7A7A7A7A)));
   }
   return values;
 }
@@ -60,9 +85,11 @@ void check_ini(FuzzedDataProvider& input) {
   const std::vector<std::string> before = read_all(doc);
   check(doc.bytes() == file);
   check(!doc.modified());
+  // A file with a byte-order mark is ini_unicode_fuzz's.
+  if (doc.encoding() != sy::ini_encoding::ansi) return;
 
-  const sy::key_info& key = sy::all_keys()[which];
-  const char* section = sy::section_name(key.sect);
+  const sy_fuzz::gbk_key& key = sy_fuzz::gbk_keys()[which];
+  const std::string& section = key.section;
   doc.write_string(section, key.name, value);
   check(doc.get_string(section, key.name, "\x01none") == value);
 

@@ -17,6 +17,12 @@ cmake --build --preset native-asan -j"$jobs"
 native_status=0
 ctest --preset native-asan -j"$jobs" || native_status=$?
 
+# Fuzz smoke test: every fuzz target over its seed corpus, then a few
+# seconds of fuzzing.
+echo "== Fuzz targets, a few seconds each"
+fuzz_status=0
+scripts/fuzz.sh 5 || fuzz_status=$?
+
 echo "== Windows build, tests under Wine"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j"$jobs"
@@ -32,7 +38,10 @@ trap stop_wine EXIT
 windows_status=0
 xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset windows || windows_status=$?
 
+if [ "$fuzz_status" != 0 ]; then
+  echo "A fuzz target failed (see above)."
+fi
 if [ "$native_status" != 0 ]; then
   echo "Native tests failed (see above)."
 fi
-exit $(( native_status || windows_status ))
+exit $(( native_status || windows_status || fuzz_status ))

@@ -7,6 +7,20 @@ namespace sy {
 
 namespace {
 
+// Code page 936 for the files that come in UTF-8 or UTF-16.
+class gbk_converter : public ini_text_converter {
+ public:
+  std::u16string units_from_gbk(std::string_view gbk) const override {
+    const std::wstring wide = wide_from_gbk(gbk);
+    return std::u16string(wide.begin(), wide.end());
+  }
+  std::string gbk_from_units(std::u16string_view units) const override {
+    return gbk_from_wide(std::wstring(units.begin(), units.end()));
+  }
+};
+
+const gbk_converter GBK;
+
 // The whole file, or the error that stopped the reading.
 DWORD read_whole_file(HANDLE file, std::string& bytes) {
   LARGE_INTEGER size;
@@ -40,7 +54,7 @@ ini_load_result load_ini_file(const std::wstring& path) {
   std::string bytes;
   result.error = read_whole_file(file, bytes);
   CloseHandle(file);
-  if (result.error == 0) result.document = ini_document::from_bytes(std::move(bytes));
+  if (result.error == 0) result.document = ini_document::from_bytes(std::move(bytes), &GBK);
   return result;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The settings file on disk: read whole into an ini_document, written back
-// whole in one crash-safe step.
+// whole in one crash-safe step. A file in UTF-8 or UTF-16 (with its
+// byte-order mark) is read and written in its own encoding, its names and
+// values converted from and to GBK with code page 936.
 
 #include "common/ini_document.h"
 

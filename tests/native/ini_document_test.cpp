@@ -91,7 +91,16 @@ TEST(ini_document, line_syntax) {
       {"text after ] is ignored", crlf({"[a] x", "k=1"}), "a", "k", "1"},
       {"the name ends at the last ]", crlf({"[a]]", "k=1"}), "a]", "k", "1"},
       {"the name ends at the last ], blanks trimmed", crlf({"[a] x ]", "k=1"}), "a] x", "k", "1"},
-      {"a line without = is no key", crlf({"[a]", "k", "k=1"}), "a", "k", "1"},
+      {"a line without = is a key without a value, read as absent", crlf({"[a]", "k", "k=1"}), "a", "k", "-"},
+      {"a header without ] is a key", crlf({"[a]", "[b=1"}), "a", "[b", "1"},
+      {"0x1A is a blank, even before a header", crlf({"\x1A[a]\x1A", "\x1Ak\x1A=\x1A" "1\x1A"}), "a", "k", "1"},
+      {"the ideographic space is no blank", crlf({"[a]", "\xA1\xA1k=1"}), "a", "k", "-"},
+      {"full-width letters keep their case", crlf({"[a]", "\xA3\xC1=1"}), "a", "\xA3\xE1", "-"},
+      {"a zero byte ends a value", crlf({"[a]", std::string("k=1\0x 2", 7)}), "a", "k", "1"},
+      {"a lead byte swallows the line end after it", "[a]\r\nk=\x81\nj=2\r\n", "a", "j", "-"},
+      {"and the pair reads as '?'", "[a]\r\nk=\x81\nj=2\r\n", "a", "k", "?j=2"},
+      {"a lead byte swallows ']'", crlf({"[a\x81]", "k=1"}), "a\x81]", "k", "-"},
+      {"a lone lead byte at the end reads as '?'", "[a]\r\nk=x\x81", "a", "k", "x?"},
       {"the key ends at the first =", crlf({"[a]", "k = a=b"}), "a", "k", "a=b"},
       {"; inside a value is text", crlf({"[a]", "k=a ; b"}), "a", "k", "a ; b"},
       {"empty value", crlf({"[a]", "k="}), "a", "k", ""},
@@ -305,6 +314,94 @@ TEST(ini_document, all_keys_into_an_empty_file_in_file_order) {
   ini_document again = ini_document::from_bytes(doc.bytes());
   for (const sy::key_info& key : sy::all_keys()) again.write_string(sy::section_name(key.sect), key.name, key.name);
   EXPECT_EQ(again.bytes(), expected);
+}
+
+
+// Bytes that are no GBK text must not let a write join two lines: a lead
+// byte swallows the byte after it, for the platform's reader as for ours.
+TEST(ini_document, writes_never_hand_a_line_end_to_a_lone_lead_byte) {
+  const struct {
+    const char* name;
+    std::string before;
+    std::string_view value;
+    std::string after;
+  } cases[] = {
+      {"value ending in a lead byte is written as the platform writes it", crlf({"[a]", "k=1"}), "x\x81",
+       crlf({"[a]", "k=x?"})},
+      {"a pair that is no character too", crlf({"[a]", "k=1"}), "\x81\x30y", crlf({"[a]", "k=?y"})},
+      {"a zero byte ends the value", crlf({"[a]", "k=1"}), std::string_view("2\0" "3", 3), crlf({"[a]", "k=2"})},
+      {"last line ends in a swallowed line end: a new section starts on a line of its own",
+       std::string("x\xFD\n", 3), "1", std::string("x\xFD\n\r\n[a]\r\nk=1\r\n")},
+      {"last line ends in a lone lead byte: it gets a blank to swallow", "[a]\r\nj=\x81", "1",
+       "[a]\r\nj=\x81 \r\nk=1\r\n"},
+  };
+  for (const auto& c : cases) {
+    ini_document doc = ini_document::from_bytes(c.before);
+    doc.write_string("a", "k", c.value);
+    EXPECT_EQ(doc.bytes(), c.after) << c.name;
+    EXPECT_EQ(doc.get_string("a", "k", "-"), ini_document::from_bytes(c.after).get_string("a", "k", "-")) << c.name;
+  }
+}
+
+// A file with a byte-order mark keeps its encoding through reads and writes;
+// without a converter its ASCII text still reads and writes. The untouched
+// line holds characters GBK cannot hold (e-acute, an emoji), which must stay.
+TEST(ini_document, unicode_files_are_read_and_written_in_their_own_encoding) {
+  const std::u16string before = u"[a]\r\n\u00E9\U0001F600=keep\r\nk=1\r\n[b]\r\nx=\"5\"\r\n";
+  const std::u16string after = u"[a]\r\n\u00E9\U0001F600=keep\r\nk=2\r\nj=3\r\n[b]\r\nx=\"5\"\r\n[c]\r\nn=4\r\n";
+  const auto utf16 = [](const std::u16string& text, bool little) {
+    std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (char16_t ch : text) {
+      const char low = char(ch & 0xFF), high = char(ch >> 8);
+      bytes += little ? low : high;
+      bytes += little ? high : low;
+    }
+    return bytes;
+  };
+  const auto utf8 = [](const std::u16string& text) {
+    std::string bytes = "\xEF\xBB\xBF";
+    for (size_t i = 0; i < text.size(); ++i) {
+      char32_t ch = text[i];
+      if (ch >= 0xD800 && ch < 0xDC00) ch = 0x10000 + ((ch - 0xD800) << 10) + (text[++i] - 0xDC00);
+      if (ch < 0x80) {
+        bytes += char(ch);
+      } else if (ch < 0x800) {
+        bytes += char(0xC0 | ch >> 6);
+        bytes += char(0x80 | (ch & 0x3F));
+      } else {
+        bytes += char(0xF0 | ch >> 18);
+        bytes += char(0x80 | (ch >> 12 & 0x3F));
+        bytes += char(0x80 | (ch >> 6 & 0x3F));
+        bytes += char(0x80 | (ch & 0x3F));
+      }
+    }
+    return bytes;
+  };
+  const struct {
+    sy::ini_encoding encoding;
+    std::string before, after;
+  } cases[] = {
+      {sy::ini_encoding::utf16le, utf16(before, true), utf16(after, true)},
+      {sy::ini_encoding::utf16be, utf16(before, false), utf16(after, false)},
+      {sy::ini_encoding::utf8, utf8(before), utf8(after)},
+      // An odd last byte stays last; the new lines go before it.
+      {sy::ini_encoding::utf16le, utf16(before, true) + "\x41", utf16(after, true) + "\x41"},
+  };
+  for (const auto& c : cases) {
+    ini_document doc = ini_document::from_bytes(c.before);
+    EXPECT_EQ(doc.encoding(), c.encoding);
+    EXPECT_EQ(doc.get_string("A", "K", "-"), "1");
+    EXPECT_EQ(doc.get_int("b", "x", -1), 5);
+    EXPECT_EQ(doc.get_string("a", "\xA8\xA6", "-"), "-");  // no converter: only ASCII names are found
+    EXPECT_EQ(doc.get_string("a", "??", "-"), "-");
+    doc.write_string("a", "k", "2");
+    doc.write_string("a", "j", "3");
+    doc.write_string("c", "n", "4");
+    EXPECT_EQ(doc.bytes(), c.after);
+    EXPECT_EQ(doc.get_string("a", "j", "-"), "3");
+  }
+  // Without a mark a file is GBK, even when it looks like UTF-16.
+  EXPECT_EQ(ini_document::from_bytes(std::string("[\0a\0]", 6)).encoding(), sy::ini_encoding::ansi);
 }
 
 }  // namespace

@@ -190,6 +190,71 @@ TEST_F(settings_program, ok_keeps_foreign_lines_and_notifies_the_window_named_on
   EXPECT_EQ(messages_received(), 1u) << "the input method's class must not be looked up as well";
 }
 
+// The user's file saved as "Unicode" (UTF-16LE with its mark): the platform's
+// profile reader, and so the input method, reads it as Unicode. The program
+// must read its settings from it and write them back into it in UTF-16,
+// leaving every other line byte for byte, characters that GBK cannot hold
+// included, and never appending GBK text.
+std::string utf16le(const std::wstring& text) {
+  std::string bytes = "\xFF\xFE";
+  for (wchar_t ch : text) {
+    bytes += char(ch & 0xFF);
+    bytes += char((ch >> 8) & 0xFF);
+  }
+  return bytes;
+}
+
+TEST_F(settings_program, ok_reads_and_writes_a_utf16_settings_file_in_utf16) {
+  const std::wstring foreign = L"; \U0001F600 \u0151 \u00FE\u00FF\r\n";  // no GBK for any of these
+  const std::string before = utf16le(foreign + sy::wide_from_gbk(USER_FILE));
+  install.write_file("shuoyun.ini", before);
+  install.add_skins({"l_blue.ini"});
+  install.register_directory();
+  dialog_process dialog("");
+  ASSERT_NE(dialog.wait_for_window(), nullptr);
+  press_and_expect_exit(dialog, "确认");
+
+  const std::string after = install.read_file("shuoyun.ini");
+  ASSERT_EQ(after.substr(0, 2), "\xFF\xFE");
+  EXPECT_EQ(after.size() % 2, 0u);
+  // The lines before the first changed value, and the input method's own
+  // section, are the same bytes.
+  const std::string untouched_head = utf16le(foreign + L"; " + sy::wide_from_gbk("朔云中文 settings\r\n[状态栏]\r\n皮肤名称=l_blue.ini\r\n隐藏状态栏的按键="));
+  EXPECT_EQ(after.rfind(untouched_head, 0), 0u);
+  EXPECT_NE(after.find(utf16le(sy::wide_from_gbk("\r\n[词库]\r\n主码表=shuoyun.mb\r\n[系统设置]\r\n")).substr(2)), std::string::npos);
+  // The platform reads the settings it had, as the program read them, and
+  // every key in its one section: nothing was added in another encoding.
+  const std::string path = install.settings_path();
+  const auto platform = [&](const char* section, const char* key) {
+    // The wide reader, so that the test reads the same on every code page.
+    wchar_t buffer[260] = {};
+    GetPrivateProfileStringW(sy::wide_from_gbk(section).c_str(), sy::wide_from_gbk(key).c_str(), L"<absent>", buffer, 260,
+                             sy::wide_from_gbk(path).c_str());
+    return sy::gbk_from_wide(buffer);
+  };
+  EXPECT_EQ(platform("状态栏", "皮肤名称"), "l_blue.ini");
+  EXPECT_EQ(platform("状态栏", "隐藏状态栏的按键"), "09");
+  EXPECT_EQ(platform("系统设置", "外码提示个数"), "7");
+  EXPECT_EQ(platform("系统设置", "汉字候选框式样"), "2");
+  EXPECT_EQ(platform("系统设置", "候选汉字颜色"), "00,00,00");
+  EXPECT_EQ(platform("系统设置", "未知键"), "保留");
+  EXPECT_EQ(platform("高级设置", "使用全半角切换快捷键"), "1");
+  EXPECT_EQ(platform("词库", "主码表"), "shuoyun.mb");
+  // Not one GBK byte: the whole file reads as UTF-16 text that holds every
+  // section once.
+  std::wstring text;
+  for (size_t i = 2; i + 1 < after.size(); i += 2)
+    text += wchar_t(static_cast<unsigned char>(after[i]) | static_cast<unsigned char>(after[i + 1]) << 8);
+  EXPECT_EQ(utf16le(text), after);
+  for (const char* section : {"[状态栏]", "[系统设置]", "[高级设置]"}) {
+    const std::wstring header = sy::wide_from_gbk(section);
+    EXPECT_NE(text.find(header), std::wstring::npos) << section;
+    EXPECT_EQ(text.find(header), text.rfind(header)) << section;
+  }
+  EXPECT_EQ(text.find(L'\uFFFD'), std::wstring::npos);
+  EXPECT_EQ(input_method.received().size(), 1u);
+}
+
 TEST_F(settings_program, leaving_the_multi_line_style_resets_the_counts_it_had_raised) {
   install.write_file("shuoyun.ini", USER_FILE);
   install.register_directory();
