@@ -2,6 +2,7 @@
 
 #include "editor/editor_commands.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace sy {
