@@ -9,3 +9,13 @@ inline constexpr unsigned SAVE_AND_EXIT_COMMAND = 1;     // "存盘退出"
 inline constexpr unsigned DISCARD_AND_EXIT_COMMAND = 2;  // "放弃退出"
 
 }  // namespace sy
+
+namespace sy {
+
+// The keys' commands, which no menu item shows: Ctrl+F, F3, Shift+F3, Ctrl+A.
+inline constexpr unsigned FIND_COMMAND = 0x100;
+inline constexpr unsigned FIND_NEXT_COMMAND = 0x101;
+inline constexpr unsigned FIND_PREVIOUS_COMMAND = 0x102;
+inline constexpr unsigned SELECT_ALL_COMMAND = 0x103;
+
+}  // namespace sy

@@ -95,10 +95,12 @@ bool editor_form::build_editor_form(std::wstring argument) {
   menu_bar.attach_to(window);
 
   text_area = multiline_edit::create(
-      window, TEXT_AREA_ID, WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_AUTOVSCROLL | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
+      window, TEXT_AREA_ID, WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL,
+      WS_EX_CLIENTEDGE);  // NOHIDESEL: a word found from the Find dialog shows while the dialog has the focus
   text_font = create_font(14, system_font_quality());
   text_area.set_font(text_font);
   on_size();
+  finder.attach(window, text_area);
 
   // Fixed at the maximised size it has now.
   main_window.change_style(WS_THICKFRAME, 0);
@@ -248,6 +250,7 @@ void editor_form::on_command(unsigned id) {
 
 bool editor_form::handle_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
   result = 0;
+  if (finder.handle_message(message, wparam, lparam)) return true;
   switch (message) {
     case WM_COMMAND:
       if (lparam != 0) return false;  // a control's notification, not a menu command

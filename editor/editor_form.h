@@ -4,6 +4,7 @@
 // on "存盘退出" and tells the input method to read it again.
 
 #include "editor/disk_file_win.h"
+#include "editor/text_finder_win.h"
 #include "ui/menu_bar.h"
 #include "ui/multiline_edit.h"
 #include "ui/status_bar.h"
@@ -21,6 +22,7 @@ struct editor_form : message_handler {
   sy::menu_bar menu_bar;
   multiline_edit text_area;
   sy::status_bar status_bar;
+  text_finder finder;  // Ctrl+F, F3, Shift+F3 and Ctrl+A
 
   std::wstring file_argument;  // the path exactly as given, "" when none
   std::string tail;           // the file's bytes from the first 0x1A on: not shown, written back after the text
@@ -48,6 +50,7 @@ struct editor_form : message_handler {
   void on_command(unsigned id);
   void on_size();
   bool handle_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
+  bool translate_message(MSG& message) override { return finder.translate_message(message); }
 
  private:
   bool unchanged_on_disk_or_replace_confirmed();

@@ -114,8 +114,11 @@ int top_window::run_message_loop() const {
   ShowWindow(handle_, SW_SHOW);
   for (;;) {
     MSG message{};
+    // Wide: a modeless dialog's keys (IsDialogMessageW) must see typed
+    // characters as UTF-16, not as the code page's bytes.
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
       if (message.message == WM_QUIT) return int(message.wParam);
+      if (handler_ && handler_->translate_message(message)) continue;
       TranslateMessage(&message);
       DispatchMessageW(&message);
     }

@@ -11,6 +11,9 @@ namespace sy {
 // the message was answered; `result` is then the window procedure's result.
 struct message_handler {
   virtual bool handle_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) = 0;
+  // Sees each message the loop takes before it is dispatched (keyboard
+  // shortcuts, a modeless dialog's keys); true when it was handled so.
+  virtual bool translate_message(MSG& /*message*/) { return false; }
 
  protected:
   ~message_handler() = default;

@@ -85,6 +85,12 @@ gbk_codec gbk_codec::build(pair_decoder decode_pair, char_encoder encode_char) {
       codec.char_to_bytes_[ch] = pair;
     }
   }
+  // 0x80 cannot lead a pair, so it stands alone whenever it is a character.
+  unsigned char euro[2] = {0, 0};
+  if (codec.char_to_bytes_[EURO_SIGN] == 0 && encode_char(EURO_SIGN, euro) == 1 && euro[0] == 0x80) {
+    codec.byte_80_ = EURO_SIGN;
+    codec.char_to_bytes_[EURO_SIGN] = 0x80;
+  }
   return codec;
 }
 
@@ -117,7 +123,8 @@ std::u16string gbk_codec::decode(std::string_view gbk) const {
       *o++ = ch;
       p += 2;
     } else {
-      *o++ = char16_t(RAW_BYTE_BASE + *p++);
+      *o++ = *p == 0x80 ? byte_80_ : char16_t(RAW_BYTE_BASE + *p);
+      ++p;
     }
   }
   out.resize(size_t(o - out.data()));

@@ -14,6 +14,8 @@
 // zero shown as itself would cut the text short there. Nobody can type
 // U+DC00 or U+0000, so decode never yields U+0000 and a zero byte in a
 // saved file always comes from one that was loaded.
+// One single byte above ASCII is a character: 0x80 is the euro sign in code
+// page 936, both ways, when the system's table says so.
 //
 // What the user types is another matter: a character that GBK cannot hold is
 // reported by encode, never replaced, so the caller can show where it is.
@@ -28,6 +30,8 @@ namespace sy {
 
 inline constexpr char16_t RAW_BYTE_BASE = 0xDC00;  // byte b (0x00, 0x80..0xFF) that is no character: RAW_BYTE_BASE + b
 
+inline constexpr char16_t EURO_SIGN = 0x20AC;
+
 class gbk_codec {
  public:
   // decode_pair(lead, trail) is the system's code page 936 conversion of one
@@ -38,7 +42,8 @@ class gbk_codec {
   using char_encoder = int (*)(char16_t ch, unsigned char out[2]);  // bytes written, 0 = not encodable
 
   // Asks decode_pair about every pair once (lead 0x81..0xFE, trail
-  // 0x40..0xFE except 0x7F). Null functions give a codec without
+  // 0x40..0xFE except 0x7F), and encode_char whether the euro sign is the
+  // single byte 0x80. Null functions give a codec without
   // double-byte characters: every byte from 0x80 on is then a raw byte.
   static gbk_codec build(pair_decoder decode_pair, char_encoder encode_char);
   gbk_codec();  // no double-byte characters, as build(nullptr, nullptr)
@@ -61,6 +66,7 @@ class gbk_codec {
  private:
   std::vector<char16_t> pair_to_char_;  // index (lead << 8) | trail; 0 = no character
   std::vector<uint16_t> char_to_bytes_; // index UTF-16 unit >= 0x80: (lead << 8) | trail, a raw byte below 0x100, 0 = none
+  char16_t byte_80_ = char16_t(RAW_BYTE_BASE + 0x80);  // what the byte 0x80 shows: the euro sign or its stand-in
 };
 
 }  // namespace sy

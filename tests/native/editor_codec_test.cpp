@@ -86,6 +86,32 @@ TEST(editor_codec, system_table_decodes_chinese_text) {
   EXPECT_EQ(back.bytes, "朔云中文：“确认”");
 }
 
+// Code page 936 has the euro sign as the single byte 0x80; a table without
+// it (the fake one) keeps 0x80 as a raw byte.
+TEST(editor_codec, euro_sign_is_the_byte_0x80_both_ways_when_the_table_has_it) {
+  const gbk_codec& codec = sy_test::system_gbk_codec();
+  struct euro_case {
+    const char* name;
+    std::string bytes;
+    std::u16string units;
+  };
+  const euro_case cases[] = {
+      {"alone", "\x80", u"\u20AC"},
+      {"in a line", "eur \x80\xD6\xD0\r\n", u"eur \u20AC\u4E2D\r\n"},
+      {"before a pair's trail range", "\x80\x40", u"\u20AC@"},
+      {"after a byte that is no character", "\xFF\x80", {raw(0xFF), 0x20AC}},
+  };
+  for (const euro_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(codec.decode(c.bytes), c.units);
+    const gbk_codec::encode_result back = codec.encode(c.units);
+    EXPECT_TRUE(back.ok());
+    EXPECT_EQ(back.bytes, c.bytes);
+  }
+  EXPECT_EQ(fake_codec().decode("\x80"), std::u16string(1, raw(0x80)));
+  EXPECT_FALSE(fake_codec().encode(u"\u20AC").ok());
+}
+
 // Random files: mostly text with CR LF line ends and GBK characters, mixed
 // with stray bytes, lone CRs and LFs, and cut anywhere.
 std::string random_file(std::mt19937& rng, size_t length) {

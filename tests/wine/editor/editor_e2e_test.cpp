@@ -49,10 +49,11 @@ TEST(editor_e2e, shows_the_file_and_saves_it_back_by_the_line_rules) {
       {"empty file", "", u"", ""},
       {"a lone CR at the very end", "a\r", u"a\r\n", "a\r\n"},
       // Bytes that are no GBK character are shown as stand-ins and written
-      // back as they were; the part from 0x1A on is not shown but kept.
+      // back as they were (0x80 is the euro sign); the part from 0x1A on is
+      // not shown but kept.
       {"bytes that are not GBK and a 0x1A tail",
        std::string("\x81\r\n\xFF\xD6\xD0x\x80\r\n\x1A\xFFtail\0\r", 17),
-       {0xDC81, u'\r', u'\n', 0xDCFF, 0x4E2D, u'x', 0xDC80, u'\r', u'\n'},
+       {0xDC81, u'\r', u'\n', 0xDCFF, 0x4E2D, u'x', 0x20AC, u'\r', u'\n'},
        std::string("\x81\r\n\xFF\xD6\xD0x\x80\r\n\x1A\xFFtail\0\r", 17)},
       {"0x1A at the start", "\x1A" "abc", u"", "\x1A" "abc"},
       // Zero bytes, as a table saved as UTF-16 elsewhere holds them: the
@@ -86,11 +87,11 @@ TEST(editor_e2e, saves_what_the_user_typed) {
   ASSERT_TRUE(editor.wait_until_ready());
   // Typing goes into the text from the start, before any click.
   EXPECT_EQ(editor.focus(), editor.text_area());
-  editor.type_text(u"zz 朔云\r");
+  editor.type_text(u"zz 朔云 \u20AC\r");
   editor.choose(SAVE_AND_EXIT_COMMAND);
   ASSERT_TRUE(editor.wait_for_exit());
   EXPECT_EQ(editor.exit_code(), 0u);
-  EXPECT_EQ(read_bytes(path), "zz 朔云\r\naa 工\r\n");
+  EXPECT_EQ(read_bytes(path), "zz 朔云 \x80\r\naa 工\r\n");  // the euro sign is 0x80 in GBK
 }
 
 // Arguments are taken as the system's command line gives them: quoted with

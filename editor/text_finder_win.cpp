@@ -1,0 +1,129 @@
+#include "editor/text_finder_win.h"
+
+#include "editor/editor_commands.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace sy {
+namespace {
+
+struct selection {
+  DWORD start = 0, end = 0;
+};
+
+selection selection_of(HWND edit) {
+  selection s;
+  SendMessageW(edit, EM_GETSEL, WPARAM(&s.start), LPARAM(&s.end));
+  return s;
+}
+
+const wchar_t* wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
+
+}  // namespace
+
+text_finder::~text_finder() {
+  if (keys_) DestroyAcceleratorTable(keys_);
+}
+
+void text_finder::attach(HWND owner, multiline_edit text_area) {
+  owner_ = owner;
+  text_area_ = text_area;
+  ACCEL keys[] = {
+      {FVIRTKEY | FCONTROL, 'F', FIND_COMMAND},
+      {FVIRTKEY, VK_F3, FIND_NEXT_COMMAND},
+      {FVIRTKEY | FSHIFT, VK_F3, FIND_PREVIOUS_COMMAND},
+      // The edit control of older systems, and Wine's, has no key for this.
+      {FVIRTKEY | FCONTROL, 'A', SELECT_ALL_COMMAND},
+  };
+  keys_ = CreateAcceleratorTableW(keys, int(std::size(keys)));
+  find_message_ = RegisterWindowMessageW(FINDMSGSTRINGW);
+}
+
+bool text_finder::translate_message(MSG& message) {
+  if (dialog_ && IsDialogMessageW(dialog_, &message)) return true;
+  if (!keys_ || !owner_ || (message.hwnd != owner_ && !IsChild(owner_, message.hwnd))) return false;
+  return TranslateAcceleratorW(owner_, keys_, &message) != 0;
+}
+
+bool text_finder::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == find_message_ && find_message_ != 0) {
+    const auto* request = reinterpret_cast<const FINDREPLACEW*>(lparam);
+    if (request->Flags & FR_DIALOGTERM) {
+      dialog_ = nullptr;
+    } else if (request->Flags & FR_FINDNEXT) {
+      last_search_ = reinterpret_cast<const char16_t*>(find_what_);
+      match_case_ = (request->Flags & FR_MATCHCASE) != 0;
+      find((request->Flags & FR_DOWN) != 0);
+    }
+    return true;
+  }
+  if (message != WM_COMMAND || lparam != 0) return false;
+  switch (LOWORD(wparam)) {
+    case FIND_COMMAND: open_dialog(); return true;
+    case FIND_NEXT_COMMAND: find(true); return true;
+    case FIND_PREVIOUS_COMMAND: find(false); return true;
+    case SELECT_ALL_COMMAND: select_all(); return true;
+  }
+  return false;
+}
+
+void text_finder::open_dialog() {
+  if (dialog_) {
+    SetActiveWindow(dialog_);
+    return;
+  }
+  // A one-line selection is what the user means to look for; otherwise the
+  // last search comes back.
+  const selection s = selection_of(text_area_.handle());
+  std::u16string start = text_area_.with_text([&](std::u16string_view text) {
+    if (s.end <= s.start || s.end > text.size() || s.end - s.start >= std::size(find_what_)) return std::u16string();
+    const std::u16string_view selected = text.substr(s.start, s.end - s.start);
+    if (selected.find_first_of(u"\r\n") != std::u16string_view::npos) return std::u16string();
+    return std::u16string(selected);
+  });
+  if (start.empty()) start = last_search_;
+  start.resize(std::min(start.size(), std::size(find_what_) - 1));
+  std::copy(start.begin(), start.end(), find_what_);
+  find_what_[start.size()] = L'\0';
+
+  request_ = FINDREPLACEW{};
+  request_.lStructSize = sizeof request_;
+  request_.hwndOwner = owner_;
+  request_.lpstrFindWhat = find_what_;
+  request_.wFindWhatLen = WORD(std::size(find_what_));
+  // Whole words mean nothing in a table of codes and hanzi.
+  request_.Flags = FR_DOWN | FR_HIDEWHOLEWORD | (match_case_ ? FR_MATCHCASE : 0);
+  dialog_ = FindTextW(&request_);
+}
+
+bool text_finder::find(bool down) {
+  if (last_search_.empty()) {
+    open_dialog();
+    return false;
+  }
+  HWND edit = text_area_.handle();
+  const selection s = selection_of(edit);
+  const text_match match = text_area_.with_text([&](std::u16string_view text) {
+    return find_in_text(text, search_request{last_search_, match_case_, down}, down ? s.end : s.start);
+  });
+  if (!match.found()) {
+    say_not_found(down);
+    return false;
+  }
+  SendMessageW(edit, EM_SETSEL, match.start, match.end);
+  SendMessageW(edit, EM_SCROLLCARET, 0, 0);
+  return true;
+}
+
+void text_finder::select_all() const { SendMessageW(text_area_.handle(), EM_SETSEL, 0, -1); }
+
+void text_finder::say_not_found(bool down) const {
+  // No wrap-around: the message tells which way the search ran out, and the
+  // user can go on from the other end (Ctrl+Home or Ctrl+End, then F3).
+  const std::u16string message =
+      std::u16string(down ? u"往下找不到“" : u"往上找不到“") + last_search_ + u"”。";
+  MessageBoxW(dialog_ ? dialog_ : owner_, wide(message), L"信息", MB_OK | MB_ICONINFORMATION);
+}
+
+}  // namespace sy

@@ -1,0 +1,61 @@
+#pragma once
+// Finding words in a long table with the keys every editor has: Ctrl+F opens
+// the system's Find dialog, F3 and Shift+F3 find the next and the previous
+// occurrence of the last search without it, Ctrl+A selects the whole text.
+// These are keys only; the menu bar keeps its two commands.
+//
+// The search reads the edit control's own buffer in place: a table of many
+// megabytes is not copied for each search.
+
+#include "editor/core/text_search.h"
+#include "ui/multiline_edit.h"
+
+#include <windows.h>
+#include <commdlg.h>
+
+#include <string>
+
+namespace sy {
+
+class text_finder {
+ public:
+  text_finder() = default;
+  text_finder(const text_finder&) = delete;
+  text_finder& operator=(const text_finder&) = delete;
+  ~text_finder();
+
+  // The window whose keys these are (it owns the dialog) and its text area.
+  void attach(HWND owner, multiline_edit text_area);
+
+  // For the message loop, before a message is dispatched: the keys above for
+  // the owner and its controls, the dialog's own keyboard for the dialog.
+  bool translate_message(MSG& message);
+  // For the owner's window procedure: the key commands and the dialog's requests.
+  bool handle_message(UINT message, WPARAM wparam, LPARAM lparam);
+
+  // Opens the dialog with the selection (when it is one line) or the last
+  // search; when it is open already, activates it.
+  void open_dialog();
+  // Selects the next occurrence of the last search towards the end (down) or
+  // the start and scrolls it into view. When there is none, says so and keeps
+  // the selection; false then.
+  bool find(bool down);
+  void select_all() const;
+
+  HWND dialog() const { return dialog_; }
+
+ private:
+  void say_not_found(bool down) const;
+
+  HWND owner_ = nullptr;
+  multiline_edit text_area_;
+  HACCEL keys_ = nullptr;
+  UINT find_message_ = 0;     // the dialog's registered FINDMSGSTRING
+  HWND dialog_ = nullptr;     // the Find dialog while it is open
+  FINDREPLACEW request_{};    // the dialog's state; it must live as long as the dialog
+  wchar_t find_what_[256]{};  // the dialog's text box
+  std::u16string last_search_;
+  bool match_case_ = false;
+};
+
+}  // namespace sy

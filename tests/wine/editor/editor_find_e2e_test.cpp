@@ -1,0 +1,297 @@
+// Finding words in a long table with the keyboard, as a user does it: keys
+// sent with SendInput to the foreground window, which is the editor's, so
+// they pass through its message loop and accelerators as real keys would.
+#include "editor/editor_commands.h"
+#include "tests/wine/editor/editor_process.h"
+#include "tests/wine/support/files.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using sy_test::editor_process;
+using sy_test::temp_directory;
+
+constexpr int FIND_TEXT_BOX_ID = 0x480;  // edt1 of the system's Find dialog
+constexpr DWORD WAIT_MS = 10000;
+
+// A code table of `lines` lines whose codes use the letters a to m only, so a
+// word of later letters is found only where it is put.
+std::string code_table(int lines, const std::vector<std::pair<int, std::string>>& put) {
+  std::string bytes;
+  uint32_t seed = 7;
+  for (int line = 0; line < lines; ++line) {
+    std::string code;
+    for (const auto& p : put) {
+      if (p.first == line) code = p.second;
+    }
+    if (code.empty()) {
+      for (int i = 0; i < 4; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        code += char('a' + (seed >> 16) % 13);
+      }
+    }
+    bytes += code + " 工\r\n";
+  }
+  return bytes;
+}
+
+// Where line `line` starts in the control's text: every line above is its
+// code, a space, one hanzi and CR LF.
+size_t offset_of_line(const std::string& table, int line) {
+  size_t offset = 0, bytes = 0;
+  for (int i = 0; i < line; ++i) {
+    const size_t end = table.find("\r\n", bytes) + 2;
+    offset += end - bytes - 1;  // the hanzi's two bytes are one unit
+    bytes = end;
+  }
+  return offset;
+}
+
+std::pair<size_t, size_t> selection_of(HWND edit) {
+  const auto both = static_cast<DWORD>(SendMessageW(edit, EM_GETSEL, 0, 0));  // both positions below 65536 here
+  return {LOWORD(both), HIWORD(both)};
+}
+
+void send_keys(std::vector<INPUT> inputs) {
+  ASSERT_EQ(SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT)), inputs.size());
+}
+
+INPUT key(WORD vk, bool up) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = vk;
+  // The scan code too: the system makes characters from it, as from a real key.
+  input.ki.wScan = WORD(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  return input;
+}
+
+// A key pressed and released while `modifier` (0: none) is held.
+void press(WORD vk, WORD modifier = 0) {
+  std::vector<INPUT> inputs;
+  if (modifier) inputs.push_back(key(modifier, false));
+  inputs.push_back(key(vk, false));
+  inputs.push_back(key(vk, true));
+  if (modifier) inputs.push_back(key(modifier, true));
+  send_keys(inputs);
+}
+
+// Characters typed as the system's input methods deliver them.
+void type_characters(const std::u16string& text) {
+  std::vector<INPUT> inputs;
+  for (char16_t ch : text) {
+    for (bool up : {false, true}) {
+      INPUT input{};
+      input.type = INPUT_KEYBOARD;
+      input.ki.wScan = WORD(ch);
+      input.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
+      inputs.push_back(input);
+    }
+  }
+  send_keys(inputs);
+}
+
+template <typename Condition>
+bool wait_until(Condition condition, DWORD timeout_ms = WAIT_MS) {
+  const DWORD end = GetTickCount() + timeout_ms;
+  while (!condition()) {
+    if (static_cast<LONG>(end - GetTickCount()) <= 0) return false;
+    Sleep(20);
+  }
+  return true;
+}
+
+// WM_GETTEXT itself: GetWindowText would give another process's control's
+// caption as the system stored it, not what was typed into it.
+std::u16string text_of(HWND window) {
+  wchar_t text[512] = {};
+  SendMessageW(window, WM_GETTEXT, 512, LPARAM(text));
+  return reinterpret_cast<const char16_t*>(text);
+}
+
+std::u16string box_text_w(HWND box) {
+  return text_of(GetDlgItem(box, 0xFFFF));  // a message box's static text
+}
+
+class editor_find_test : public testing::Test {
+ protected:
+  // Opens the table and makes the editor the foreground window, where keys go.
+  void open(const std::string& bytes) {
+    path = dir / "shuoyun.usr";
+    sy_test::write_bytes(path, bytes);
+    editor = std::make_unique<editor_process>("\"" + path + "\"");
+    ASSERT_TRUE(editor->wait_until_ready());
+    activate(editor->main_window());
+    click_text_area();
+  }
+  // A click into the text area gives it the keyboard focus, as a user's click
+  // does, then Ctrl+Home takes the caret back to the start.
+  void click_text_area() {
+    RECT r{};
+    GetWindowRect(editor->text_area(), &r);
+    SetCursorPos(r.left + 40, r.top + 40);
+    INPUT click[2] = {};
+    click[0].type = click[1].type = INPUT_MOUSE;
+    click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, click, sizeof(INPUT));
+    press(VK_HOME, VK_CONTROL);
+    ASSERT_TRUE(selected(0, 0));
+  }
+  void activate(HWND window) {
+    SetForegroundWindow(window);
+    ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == window; }));
+  }
+  // The editor's Find dialog: its own, owned by the main window, with the text box.
+  HWND find_dialog() const {
+    const DWORD id = editor->id();
+    HWND main = editor->main_window();
+    return sy_test::find_top_level([&](HWND w) {
+      return sy_test::process_of(w) == id && IsWindowVisible(w) && GetWindow(w, GW_OWNER) == main &&
+             GetDlgItem(w, FIND_TEXT_BOX_ID) != nullptr;
+    });
+  }
+  int find_dialogs() const {
+    int count = 0;
+    const DWORD id = editor->id();
+    sy_test::find_top_level([&](HWND w) {
+      if (sy_test::process_of(w) == id && GetDlgItem(w, FIND_TEXT_BOX_ID) != nullptr) ++count;
+      return false;
+    });
+    return count;
+  }
+  testing::AssertionResult selected(size_t start, size_t end) {
+    HWND edit = editor->text_area();
+    const std::pair<size_t, size_t> wanted{start, end};
+    if (wait_until([&] { return selection_of(edit) == wanted; })) return testing::AssertionSuccess();
+    const auto now = selection_of(edit);
+    return testing::AssertionFailure() << "selection " << now.first << ".." << now.second << ", wanted " << start
+                                       << ".." << end;
+  }
+  // Waits for the one-line "not found" box, checks its owner and text, and answers it.
+  void expect_not_found_box(HWND owner, const std::u16string& text) {
+    HWND box = editor->wait_for_box("信息", WAIT_MS);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(GetWindow(box, GW_OWNER), owner);
+    EXPECT_EQ(box_text_w(box), text);
+    sy_test::press_box_button(box, IDOK);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(box); }));
+  }
+
+  temp_directory dir;
+  std::string path;
+  std::unique_ptr<editor_process> editor;
+};
+
+// The issue's own case: Ctrl+F, a word, Enter, Enter as in any editor, then
+// F3 and Shift+F3 without the dialog, and the end of the occurrences.
+TEST_F(editor_find_test, ctrl_f_a_word_enter_enter_then_f3_and_shift_f3) {
+  const std::string table = code_table(2000, {{700, "wxyz"}, {1500, "wxyz"}, {1800, "WXYZ"}});
+  const size_t first = offset_of_line(table, 700), second = offset_of_line(table, 1500),
+               third = offset_of_line(table, 1800);
+  ASSERT_LT(third + 4, 65536u) << "EM_GETSEL across processes gives 16 bits per position";
+  ASSERT_NO_FATAL_FAILURE(open(table));
+  HWND edit = editor->text_area();
+  const std::u16string before = editor->text();
+
+  press('F', VK_CONTROL);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(wait_until([&] { return (dialog = find_dialog()) != nullptr; }));
+  HWND box = GetDlgItem(dialog, FIND_TEXT_BOX_ID);
+  EXPECT_EQ(text_of(box), u"");  // no selection and no search yet
+  press('W'), press('X'), press('Y'), press('Z');
+  ASSERT_TRUE(wait_until([&] { return text_of(box) == u"wxyz"; })) << "typed keys did not reach the dialog";
+
+  press(VK_RETURN);
+  EXPECT_TRUE(selected(first, first + 4));
+  press(VK_RETURN);
+  EXPECT_TRUE(selected(second, second + 4));
+  EXPECT_LE(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 1500);
+  EXPECT_GT(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 1400) << "the match was not scrolled into view";
+  // Either case by default: the capitals of line 1800 are the next one.
+  press(VK_RETURN);
+  EXPECT_TRUE(selected(third, third + 4));
+  press(VK_RETURN);
+  ASSERT_NO_FATAL_FAILURE(expect_not_found_box(dialog, u"往下找不到“wxyz”。"));
+  EXPECT_TRUE(selected(third, third + 4));
+
+  press(VK_ESCAPE);
+  ASSERT_TRUE(wait_until([&] { return find_dialog() == nullptr; }));
+  ASSERT_NO_FATAL_FAILURE(activate(editor->main_window()));
+  press(VK_F3, VK_SHIFT);
+  EXPECT_TRUE(selected(second, second + 4));
+  press(VK_F3, VK_SHIFT);
+  EXPECT_TRUE(selected(first, first + 4));
+  press(VK_F3, VK_SHIFT);
+  ASSERT_NO_FATAL_FAILURE(expect_not_found_box(editor->main_window(), u"往上找不到“wxyz”。"));
+  EXPECT_TRUE(selected(first, first + 4));
+  press(VK_F3);
+  EXPECT_TRUE(selected(second, second + 4));
+
+  // A one-line selection starts the next search, a longer one does not; a
+  // second Ctrl+F opens no second dialog.
+  SendMessageW(edit, EM_SETSEL, 5, 6);  // the hanzi of line 0
+  press('F', VK_CONTROL);
+  ASSERT_TRUE(wait_until([&] { return (dialog = find_dialog()) != nullptr; }));
+  EXPECT_EQ(text_of(GetDlgItem(dialog, FIND_TEXT_BOX_ID)), u"工");
+  press(VK_ESCAPE);
+  ASSERT_TRUE(wait_until([&] { return find_dialog() == nullptr; }));
+  ASSERT_NO_FATAL_FAILURE(activate(editor->main_window()));
+  SendMessageW(edit, EM_SETSEL, 5, 12);  // across a line end
+  press('F', VK_CONTROL);
+  ASSERT_TRUE(wait_until([&] { return (dialog = find_dialog()) != nullptr; }));
+  EXPECT_EQ(text_of(GetDlgItem(dialog, FIND_TEXT_BOX_ID)), u"wxyz");  // the last search made
+  ASSERT_NO_FATAL_FAILURE(activate(editor->main_window()));
+  press('F', VK_CONTROL);
+  EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == dialog; }));
+  EXPECT_EQ(find_dialogs(), 1);
+  EXPECT_EQ(editor->text(), before) << "a key changed the text";
+}
+
+TEST_F(editor_find_test, ctrl_a_selects_all_and_types_nothing) {
+  const std::string table = code_table(2000, {});
+  ASSERT_NO_FATAL_FAILURE(open(table));
+  const std::u16string before = editor->text();
+  press('A', VK_CONTROL);
+  EXPECT_TRUE(selected(0, before.size()));
+  EXPECT_EQ(editor->text(), before);
+  // The selection is what a typed key replaces.
+  press('Q');
+  EXPECT_TRUE(wait_until([&] { return editor->text() == u"q"; }));
+}
+
+// A hanzi word typed into the dialog as characters, a match case search,
+// and a search that starts from a one-line selection.
+TEST_F(editor_find_test, finds_hanzi_typed_as_characters_and_honours_match_case) {
+  const std::string table = "abc 工\r\nAbc 朔云\r\nabc 朔云\r\n";
+  ASSERT_NO_FATAL_FAILURE(open(table));
+  press('F', VK_CONTROL);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(wait_until([&] { return (dialog = find_dialog()) != nullptr; }));
+  type_characters(u"朔云");
+  ASSERT_TRUE(wait_until([&] { return text_of(GetDlgItem(dialog, FIND_TEXT_BOX_ID)) == u"朔云"; }));
+  press(VK_RETURN);
+  EXPECT_TRUE(selected(11, 13));
+  press(VK_ESCAPE);
+  ASSERT_TRUE(wait_until([&] { return find_dialog() == nullptr; }));
+
+  // "abc" selected at the start, match case: the capital line is passed over.
+  ASSERT_NO_FATAL_FAILURE(activate(editor->main_window()));
+  SendMessageW(editor->text_area(), EM_SETSEL, 0, 3);
+  press('F', VK_CONTROL);
+  ASSERT_TRUE(wait_until([&] { return (dialog = find_dialog()) != nullptr; }));
+  EXPECT_EQ(text_of(GetDlgItem(dialog, FIND_TEXT_BOX_ID)), u"abc");
+  constexpr int MATCH_CASE_ID = 0x411;  // chx2
+  SendMessageW(GetDlgItem(dialog, MATCH_CASE_ID), BM_CLICK, 0, 0);
+  press(VK_RETURN);
+  EXPECT_TRUE(selected(15, 18));
+}
+
+}  // namespace
