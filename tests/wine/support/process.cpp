@@ -11,6 +11,15 @@ std::string bin_dir() {
   return path.substr(0, path.find_last_of('\\') + 1);
 }
 
+std::string program_dir() {
+  char dir[MAX_PATH] = {};
+  const DWORD length = GetEnvironmentVariableA("SY_PROGRAM_DIR", dir, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return bin_dir();
+  std::string path(dir, length);
+  if (path.back() != '\\') path += '\\';
+  return path;
+}
+
 child_process::child_process(const std::string& program, const std::string& arguments, const std::string& work_dir) {
   std::string command_line = "\"" + program + "\"";
   if (!arguments.empty()) command_line += " " + arguments;
