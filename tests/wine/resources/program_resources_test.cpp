@@ -1,6 +1,7 @@
 // The resources of both programs as Windows finds them in the files: the
 // application manifest (resource 1 of type RT_MANIFEST, the one a process
 // gets) and the version information shown in the file's properties.
+#include "common/win/gbk_text.h"
 #include "tests/wine/support/process.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,9 @@ const program_case PROGRAMS[] = {
     {"edit.exe", L"朔云中文文件编辑器"},
 };
 
-std::wstring path_of(const program_case& program) { return wide(sy_test::program_dir() + program.file_name); }
+std::wstring path_of(const program_case& program) {
+  return sy::wide_from_gbk(sy_test::program_dir() + program.file_name);
+}
 
 // The program's manifest as stored, or the empty text when it has none.
 std::string manifest_of(const std::wstring& path) {

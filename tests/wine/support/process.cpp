@@ -1,5 +1,7 @@
 #include "tests/wine/support/process.h"
 
+#include "common/win/gbk_text.h"
+
 #include <gtest/gtest.h>
 
 namespace sy_test {
@@ -12,10 +14,10 @@ std::string bin_dir() {
 }
 
 std::string program_dir() {
-  char dir[MAX_PATH] = {};
-  const DWORD length = GetEnvironmentVariableA("SY_PROGRAM_DIR", dir, MAX_PATH);
+  wchar_t dir[MAX_PATH] = {};
+  const DWORD length = GetEnvironmentVariableW(L"SY_PROGRAM_DIR", dir, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return bin_dir();
-  std::string path(dir, length);
+  std::string path = sy::gbk_from_wide(std::wstring_view(dir, length));
   if (path.back() != '\\') path += '\\';
   return path;
 }
