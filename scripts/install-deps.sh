@@ -10,7 +10,14 @@ command -v cmake >/dev/null || need cmake
 command -v make >/dev/null || need make
 command -v g++ >/dev/null || need g++
 command -v x86_64-w64-mingw32-g++-posix >/dev/null || need g++-mingw-w64-x86-64-posix
+command -v i686-w64-mingw32-g++-posix >/dev/null || need g++-mingw-w64-i686-posix
 [ -x /usr/lib/wine/wine64 ] || { need wine; need wine64; }
+# The 32-bit programs run in a 64-bit prefix, as on 64-bit Windows;
+# Wine's 32-bit loader comes from Debian's i386 architecture.
+if [ ! -x /usr/lib/wine/wine ]; then
+  need wine32:i386
+  add_i386=1
+fi
 command -v xvfb-run >/dev/null || need xvfb
 command -v xauth >/dev/null || need xauth
 command -v flock >/dev/null || need util-linux
@@ -24,6 +31,10 @@ if [ "${SY_WITH_PICTURES:-0}" = 1 ]; then
   command -v import >/dev/null && import -version >/dev/null 2>&1 || need imagemagick
   command -v xdotool >/dev/null || need xdotool
 fi
+if [ "${SY_WITH_PACKAGING:-0}" = 1 ]; then
+  command -v python3 >/dev/null || need python3
+  command -v unzip >/dev/null || need unzip
+fi
 if [ "${SY_WITH_BENCH:-0}" = 1 ]; then
   [ -f /usr/include/benchmark/benchmark.h ] || need libbenchmark-dev
 fi
@@ -33,6 +44,9 @@ sudo=""
 
 if [ ${#packages[@]} -gt 0 ]; then
   echo "Installing: ${packages[*]}"
+  if [ "${add_i386:-0}" = 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $sudo dpkg --add-architecture i386
+  fi
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
 fi

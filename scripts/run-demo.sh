@@ -10,13 +10,15 @@
 #                                  (shuoyun.ini, shuoyun.usr or quick.mb)
 #
 # Without a display it runs under Xvfb for SY_DEMO_SECONDS (default 15),
-# saves a picture of the dialog in build/demo/dialog.png where ImageMagick is
-# installed, and then ends the demo prefix.
+# saves a picture of the program's window, named after what it shows
+# (build/demo/settings-dialog.png, settings-dialog-98.png,
+# editor-shuoyun.usr.png, ...), and then ends the demo prefix.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 source scripts/wine-env.sh
 
+arguments=("$@")
 reset=0 variant=normal edit_file=""
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -28,13 +30,16 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-if [ -z "${DISPLAY:-}" ]; then
-  SY_WITH_PICTURES=1 scripts/install-deps.sh
-else
-  scripts/install-deps.sh
+# Installed and built once: the run under Xvfb below is this script again.
+if [ -z "${SY_DEMO_IN_XVFB:-}" ]; then
+  if [ -z "${DISPLAY:-}" ]; then
+    SY_WITH_PICTURES=1 scripts/install-deps.sh
+  else
+    scripts/install-deps.sh
+  fi
+  cmake --preset windows >/dev/null
+  cmake --build --preset windows -j"$(nproc)" --target shuoyun_opt edit
 fi
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j"$(nproc)" --target shuoyun_opt edit
 
 mkdir -p build/demo
 export SY_WINEPREFIX="$root/build/demo/wineprefix"
@@ -42,7 +47,7 @@ sy_wine_env build/demo
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${SY_DEMO_IN_XVFB:-}" ]; then
   export SY_DEMO_IN_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "${arguments[@]}"
 fi
 
 sy_wine_prefix_ready
@@ -64,18 +69,25 @@ iconv -c -f GBK -t UTF-8 "$install_dir/shuoyun.ini" | sed "s/^/    /" || true
 bin="$root/build/windows/bin"
 if [ -n "$edit_file" ]; then
   command=("$SY_WINE" "$bin/edit.exe" "C:\\朔云中文\\$edit_file")
+  caption="朔云中文" picture="editor-$edit_file"
 elif [ "$variant" = 98 ]; then
   command=("$SY_WINE" "$bin/shuoyun.opt" 98)
+  caption="朔云中文系统设置98" picture="settings-dialog-98"
 else
   command=("$SY_WINE" "$bin/shuoyun.opt")
+  caption="朔云中文系统设置" picture="settings-dialog"
 fi
 
 if [ -n "${SY_DEMO_IN_XVFB:-}" ]; then
   "${command[@]}" &
   program=$!
   sleep "${SY_DEMO_SECONDS:-15}"
-  if command -v import >/dev/null; then
-    import -window root build/demo/dialog.png && echo "Picture of the screen: build/demo/dialog.png"
+  # The program's own top-level window, found by its caption.
+  window=$(xwininfo -root -tree 2>/dev/null | awk -v name="\"$caption\":" '$2 == name { print $1; exit }')
+  if [ -n "$window" ] && command -v import >/dev/null; then
+    import -window "$window" "build/demo/$picture.png" && echo "Picture of the window: build/demo/$picture.png"
+  else
+    echo "No window captioned $caption was found; no picture taken."
   fi
   echo "No display: the program ran under Xvfb and is now ended."
   "$SY_WINESERVER" -k || true

@@ -29,14 +29,11 @@ export SY_WINEPREFIX="$(cd "$build/screenshots" && pwd)/wineprefix"
 sy_wine_env "$build"
 sy_wine_prefix_ready
 
-# The demo installation, with the candidate window's background picture off
-# so that the colour preview shows.
+# The demo installation (its candidate window has no background picture, so
+# the colour preview shows).
 install_dir="$WINEPREFIX/drive_c/朔云中文"
 rm -rf "$install_dir"
 cp -r demo/install "$install_dir"
-iconv -f GBK -t UTF-8 demo/install/shuoyun.ini |
-  sed 's/^\[高级设置\]\r$/[高级设置]\r\n汉字候选使用背景图=0\r/' |
-  iconv -f UTF-8 -t GBK >"$install_dir/shuoyun.ini"
 "$SY_WINE" reg add 'HKLM\SOFTWARE\朔云中文' /v 系统目录 /t REG_SZ /d 'C:\朔云中文' /f >/dev/null
 
 "$SY_WINE" explorer /desktop=shot,1024x768 "$bin/shuoyun.opt" >/dev/null 2>&1 &

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the portable core natively (with
-# AddressSanitizer and UBSan), then the Windows build under Wine and Xvfb.
-# Installs whatever is missing first. Ends with CTest's summary.
+# AddressSanitizer and UBSan), then the Windows builds of both architectures
+# (x86_64 and i686) under Wine and Xvfb, each with the release package made
+# from it unpacked and run. Installs whatever is missing first. Ends with
+# CTest's summary.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 source scripts/wine-env.sh
 
-scripts/install-deps.sh
+SY_WITH_PACKAGING=1 scripts/install-deps.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
@@ -23,20 +25,28 @@ echo "== Fuzz targets, a few seconds each"
 fuzz_status=0
 scripts/fuzz.sh 5 || fuzz_status=$?
 
-echo "== Windows build, tests under Wine"
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j"$jobs"
+echo "== Windows builds (x86_64, i686) and the release packages"
+for preset in windows windows-x86; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j"$jobs"
+done
+scripts/package.sh
 
-# Whatever happens, the prefix's wineserver (and with it every Wine process
-# the tests started in it) ends with this script.
+# Whatever happens, the prefixes' wineservers (and with them every Wine
+# process the tests started in them) end with this script: each build tree
+# has one prefix per system code page it is tested under.
 stop_wine() {
-  (sy_wine_env build/windows && "$SY_WINESERVER" -k) >/dev/null 2>&1 || true
-  (SY_WINEPREFIX="$root/build/windows/wineprefix-en" && sy_wine_env build/windows && "$SY_WINESERVER" -k) >/dev/null 2>&1 || true
+  for tree in build/windows build/windows-x86; do
+    (sy_wine_env "$tree" && "$SY_WINESERVER" -k) >/dev/null 2>&1 || true
+    (SY_WINEPREFIX="$root/$tree/wineprefix-en" && sy_wine_env "$tree" && "$SY_WINESERVER" -k) >/dev/null 2>&1 || true
 }
 trap stop_wine EXIT
 
 windows_status=0
-xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset windows || windows_status=$?
+for preset in windows windows-x86; do
+  echo "== Tests under Wine: $preset"
+  xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset "$preset" || windows_status=$?
+done
 
 if [ "$fuzz_status" != 0 ]; then
   echo "A fuzz target failed (see above)."

@@ -51,7 +51,7 @@ void settings_form::attach_handlers() {
   // control's parent; only mouse movement over a hinted control needs a hook.
   EnumChildWindows(
       settings_window.handle(),
-      [](HWND child, LPARAM) {
+      [](HWND child, LPARAM) CALLBACK -> BOOL {
         if (control(child).tag() != 0) hook_mouse_move(child);
         return TRUE;
       },

@@ -98,7 +98,7 @@ struct window_search {
 HWND edit_control_of(DWORD process) {
   window_search search{process, nullptr};
   EnumWindows(
-      [](HWND window, LPARAM data) -> BOOL {
+      [](HWND window, LPARAM data) CALLBACK -> BOOL {
         auto* s = reinterpret_cast<window_search*>(data);
         DWORD owner = 0;
         GetWindowThreadProcessId(window, &owner);

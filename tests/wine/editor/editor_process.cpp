@@ -22,7 +22,7 @@ HWND poll(const editor_process& process, DWORD timeout_ms, Find find) {
 }  // namespace
 
 editor_process::editor_process(const std::string& arguments, const std::string& work_dir)
-    : process_(bin_dir() + "edit.exe", arguments, work_dir), names_a_file_(!arguments.empty()) {}
+    : process_(program_dir() + "edit.exe", arguments, work_dir), names_a_file_(!arguments.empty()) {}
 
 HWND editor_process::wait_until_ready(DWORD timeout_ms) {
   // Input-idle comes when the message loop first waits, which is after the

@@ -12,8 +12,9 @@ namespace sy_test {
 
 class editor_process {
  public:
-  // Starts bin\edit.exe with `arguments` after the program name, exactly as
-  // given (quote them as a caller would), in `work_dir` (empty: ours).
+  // Starts edit.exe of program_dir() with `arguments` after the program
+  // name, exactly as given (quote them as a caller would), in `work_dir`
+  // (empty: ours).
   explicit editor_process(const std::string& arguments, const std::string& work_dir = "");
 
   // Its main window once the file is loaded and the message loop waits, or

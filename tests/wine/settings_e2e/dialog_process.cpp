@@ -40,7 +40,7 @@ void pump_messages_for(DWORD ms) {
   }
 }
 
-std::string program_path() { return bin_dir() + "shuoyun.opt"; }
+std::string program_path() { return program_dir() + "shuoyun.opt"; }
 
 dialog_process::dialog_process(const std::string& arguments) : process_(program_path(), arguments) {}
 

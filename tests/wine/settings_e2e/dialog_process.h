@@ -33,7 +33,7 @@ private:
 
 class dialog_process {
 public:
-  // Starts bin\shuoyun.opt next to this test program with the arguments
+  // Starts shuoyun.opt of program_dir() with the arguments
   // after the program name (already quoted as a caller would quote them).
   explicit dialog_process(const std::string& arguments);
 

@@ -303,7 +303,7 @@ message_box_watch g_watch;
 void CALLBACK close_message_box(HWND, UINT, UINT_PTR, DWORD) {
   EnumThreadWindows(
       GetCurrentThreadId(),
-      [](HWND window, LPARAM) -> BOOL {
+      [](HWND window, LPARAM) CALLBACK -> BOOL {
         char name[16] = {};
         GetClassNameA(window, name, sizeof name);
         if (std::string(name) != "#32770" || GetWindow(window, GW_OWNER) != g_watch.owner) return TRUE;
@@ -313,7 +313,7 @@ void CALLBACK close_message_box(HWND, UINT, UINT_PTR, DWORD) {
         g_watch.caption = text;
         EnumChildWindows(
             window,
-            [](HWND child, LPARAM) -> BOOL {
+            [](HWND child, LPARAM) CALLBACK -> BOOL {
               char part[1024] = {};
               GetWindowTextA(child, part, sizeof part);
               g_watch.texts += std::string(part) + "\n";

@@ -256,7 +256,7 @@ TEST_F(catalogue_test, the_35_hint_numbers_are_each_on_one_control) {
   std::multiset<int> tags;
   EnumChildWindows(
       form->settings_window.handle(),
-      [](HWND child, LPARAM found) {
+      [](HWND child, LPARAM found) CALLBACK -> BOOL {
         if (const int tag = sy::control(child).tag()) reinterpret_cast<std::multiset<int>*>(found)->insert(tag);
         return TRUE;
       },

@@ -70,7 +70,7 @@ HWND find_colour_dialog(HWND owner) {
     HWND found;
   } s{owner, nullptr};
   EnumWindows(
-      [](HWND window, LPARAM data) {
+      [](HWND window, LPARAM data) CALLBACK -> BOOL {
         auto* s = reinterpret_cast<search*>(data);
         if (class_of(window) == "#32770" && GetWindow(window, GW_OWNER) == s->owner && IsWindowVisible(window)) {
           s->found = window;

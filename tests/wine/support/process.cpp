@@ -1,6 +1,8 @@
 #include "common/win/gbk_text.h"
 #include "tests/wine/support/process.h"
 
+#include "common/win/gbk_text.h"
+
 #include <gtest/gtest.h>
 
 namespace sy_test {
@@ -10,6 +12,15 @@ std::string bin_dir() {
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   const std::string path = sy::gbk_from_wide(self);
   return path.substr(0, path.find_last_of('\\') + 1);
+}
+
+std::string program_dir() {
+  wchar_t dir[MAX_PATH] = {};
+  const DWORD length = GetEnvironmentVariableW(L"SY_PROGRAM_DIR", dir, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return bin_dir();
+  std::string path = sy::gbk_from_wide(std::wstring_view(dir, length));
+  if (path.back() != '\\') path += '\\';
+  return path;
 }
 
 child_process::child_process(const std::string& program, const std::string& arguments, const std::string& work_dir) {

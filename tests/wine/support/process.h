@@ -11,6 +11,10 @@ namespace sy_test {
 // The directory of the running test binary, with its final backslash; the
 // programs under test and the stand-ins are built there too.
 std::string bin_dir();
+// The directory of the programs under test (shuoyun.opt, edit.exe), with its
+// final backslash: SY_PROGRAM_DIR when set, so that the same black-box tests
+// run against the programs of an unpacked release; else bin_dir().
+std::string program_dir();
 
 class child_process {
  public:

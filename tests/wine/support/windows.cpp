@@ -32,7 +32,7 @@ std::vector<HWND> children_of(HWND parent) {
   std::vector<HWND> children;
   EnumChildWindows(
       parent,
-      [](HWND window, LPARAM data) -> BOOL {
+      [](HWND window, LPARAM data) CALLBACK -> BOOL {
         reinterpret_cast<std::vector<HWND>*>(data)->push_back(window);
         return TRUE;
       },

@@ -23,7 +23,7 @@ HWND find_top_level(Test test) {
     HWND found;
   } state{&test, nullptr};
   EnumWindows(
-      [](HWND window, LPARAM data) -> BOOL {
+      [](HWND window, LPARAM data) CALLBACK -> BOOL {
         auto* s = reinterpret_cast<search*>(data);
         if (!(*s->test)(window)) return TRUE;
         s->found = window;

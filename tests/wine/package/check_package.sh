@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Checks one release package and runs its programs under Wine.
+#   check_package.sh <package-dir> <package-name> <PE machine, hex> <build-dir>
+# Exit code 77 (a skip for CTest) when the package has not been made.
+set -euo pipefail
+package_dir=$1 name=$2 machine=$3 build=$4
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+scripts=$(cd "$here/../../../scripts" && pwd)
+zip="$package_dir/$name.zip"
+if [ ! -f "$zip" ]; then
+  echo "No package $zip: run scripts/package.sh first."
+  exit 77
+fi
+failures=0
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+
+echo "== $name.zip: checksum and content"
+(cd "$package_dir" && grep " $name.zip\$" SHA256SUMS | sha256sum -c --quiet) || fail "SHA256SUMS does not match $name.zip"
+
+# The names as stored: GBK without the UTF-8 flag (what Chinese Windows reads),
+# the programs of this architecture, the texts with CR LF line ends.
+python3 - "$zip" "$name" "$machine" <<'PY' || fail "content of $name.zip"
+import struct, sys, zipfile
+archive, top, machine = sys.argv[1], sys.argv[2], int(sys.argv[3], 16)
+z = zipfile.ZipFile(archive)
+names = sorted(i.filename.encode("cp437").decode("gbk") for i in z.infolist())
+expected = sorted(top + "/" + n for n in ["", "LICENSE", "edit.exe", "shuoyun.opt", "使用说明.txt"])
+ok = True
+def check(condition, message):
+    global ok
+    if not condition:
+        print("  " + message); ok = False
+check(names == expected, f"entries {names}, expected {expected}")
+check(all(not i.flag_bits & 0x800 for i in z.infolist()), "a name is flagged as UTF-8")
+for info in z.infolist():
+    plain = info.filename.encode("cp437").decode("gbk").split("/")[-1]
+    data = z.read(info)
+    if plain in ("edit.exe", "shuoyun.opt"):
+        pe = struct.unpack_from("<I", data, 0x3C)[0]
+        check(data[pe:pe + 4] == b"PE\0\0" and struct.unpack_from("<H", data, pe + 4)[0] == machine,
+              f"{plain} is not a program for machine {machine:#06x}")
+    elif plain in ("LICENSE", "使用说明.txt"):
+        check(data.count(b"\n") == data.count(b"\r\n") > 0, f"{plain} has line ends other than CR LF")
+        if plain == "使用说明.txt":
+            check(data.startswith(b"\xef\xbb\xbf"), "the guide has no UTF-8 byte-order mark")
+            text = data[3:].decode("utf-8")
+            for needle in ["shuoyun.ini", "系统目录", "shuoyun.opt [98] [窗口句柄]", "edit.exe <文件>"] + \
+                          [f"\r\n  {n} " for n in ("2 ", "3 ", "5 ", "32")]:
+                check(needle in text, f"the guide does not mention {needle!r}")
+            check("@" not in text, "the guide has a placeholder left")
+sys.exit(0 if ok else 1)
+PY
+
+source "$scripts/wine-env.sh"
+sy_wine_env "$build"
+sy_wine_prefix_ready
+unpack_name="朔云 中文 工具 $name"
+unpack="$WINEPREFIX/drive_c/$unpack_name"
+rm -rf "$unpack"
+mkdir -p "$unpack"
+unzip -q "$zip" -d "$unpack"
+[ -f "$unpack/$name/使用说明.txt" ] || fail "unzip did not restore the guide's Chinese name"
+
+# The same black-box checks as for the build's programs, now on the unpacked
+# ones; the test binaries and the stand-in input method come from the build.
+export SY_PROGRAM_DIR="C:\\$unpack_name\\$name"
+for binary in program_resources_tests settings_e2e_tests editor_e2e_tests; do
+  echo "== $binary on $SY_PROGRAM_DIR"
+  "$scripts/wine-run.sh" "$build/bin/$binary.exe" --gtest_color=no --gtest_brief=1 || fail "$binary"
+done
+rm -rf "$unpack"
+
+if [ "$failures" != 0 ]; then
+  echo "$failures check(s) of $name failed."
+  exit 1
+fi
+echo "$name: all checks passed."
