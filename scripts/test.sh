@@ -39,6 +39,7 @@ stop_wine() {
   for tree in build/windows build/windows-x86; do
     (sy_wine_env "$tree" && "$SY_WINESERVER" -k) >/dev/null 2>&1 || true
     (SY_WINEPREFIX="$root/$tree/wineprefix-en" && sy_wine_env "$tree" && "$SY_WINESERVER" -k) >/dev/null 2>&1 || true
+  done
 }
 trap stop_wine EXIT
 
