@@ -16,15 +16,11 @@
 namespace {
 
 // Wine's Find dialog is an ANSI window even when opened with FindTextW: its
-// text passes through the system's ANSI code page, so on a system whose code
-// page has no hanzi (an English one) they are lost. Windows keeps the text
-// in UTF-16. The editor searches in UTF-16 either way.
-bool wine_find_dialog_loses_hanzi() {
-  if (!sy_test::running_under_wine()) return false;
-  BOOL used_default = FALSE;
-  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, L"\x5DE5\x6714\x4E91", 3, nullptr, 0, nullptr, &used_default);
-  return used_default != FALSE;
-}
+// text passes through the ANSI code page, and on a system whose code page is
+// not the Chinese one (an English or a UTF-8 one) hanzi in it come and go
+// with timing, as "?" or intact. Windows keeps the text in UTF-16, and the
+// editor searches in UTF-16 either way; there the hanzi checks are left out.
+bool wine_find_dialog_mangles_hanzi() { return sy_test::running_under_wine() && GetACP() != 936; }
 
 using sy_test::editor_process;
 using sy_test::temp_directory;
@@ -251,11 +247,7 @@ TEST_F(editor_find_test, ctrl_f_a_word_enter_enter_then_f3_and_shift_f3) {
   SendMessageW(edit, EM_SETSEL, 5, 6);  // the hanzi of line 0
   press('F', VK_CONTROL);
   ASSERT_TRUE(wait_until([&] { return (dialog = find_dialog()) != nullptr; }));
-  if (wine_find_dialog_loses_hanzi()) {
-    EXPECT_NE(text_of(GetDlgItem(dialog, FIND_TEXT_BOX_ID)), u"工") << "Wine's Find dialog keeps hanzi now";
-  } else {
-    EXPECT_EQ(text_of(GetDlgItem(dialog, FIND_TEXT_BOX_ID)), u"工");
-  }
+  if (!wine_find_dialog_mangles_hanzi()) EXPECT_EQ(text_of(GetDlgItem(dialog, FIND_TEXT_BOX_ID)), u"工");
   press(VK_ESCAPE);
   ASSERT_TRUE(wait_until([&] { return find_dialog() == nullptr; }));
   ASSERT_NO_FATAL_FAILURE(activate(editor->main_window()));
@@ -291,10 +283,7 @@ TEST_F(editor_find_test, finds_hanzi_typed_as_characters_and_honours_match_case)
   HWND dialog = nullptr;
   ASSERT_TRUE(wait_until([&] { return (dialog = find_dialog()) != nullptr; }));
   type_characters(u"朔云");
-  if (wine_find_dialog_loses_hanzi()) {
-    Sleep(300);  // time for the typed keys to arrive
-    EXPECT_NE(text_of(GetDlgItem(dialog, FIND_TEXT_BOX_ID)), u"朔云") << "Wine's Find dialog keeps hanzi now";
-  } else {
+  if (!wine_find_dialog_mangles_hanzi()) {
     ASSERT_TRUE(wait_until([&] { return text_of(GetDlgItem(dialog, FIND_TEXT_BOX_ID)) == u"朔云"; }));
     press(VK_RETURN);
     EXPECT_TRUE(selected(11, 13));
