@@ -43,11 +43,14 @@ stop_wine() {
 }
 trap stop_wine EXIT
 
+# The 32-bit run leaves out what does not depend on the architecture and
+# costs the most time: the runs under other code pages and the kill loop.
 windows_status=0
-for preset in windows windows-x86; do
-  echo "== Tests under Wine: $preset"
-  xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset "$preset" || windows_status=$?
-done
+echo "== Tests under Wine: windows"
+xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset windows || windows_status=$?
+echo "== Tests under Wine: windows-x86"
+xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset windows-x86 -E '_cp1252$|_cp65001$|store_save_kill' ||
+  windows_status=$?
 
 if [ "$fuzz_status" != 0 ]; then
   echo "A fuzz target failed (see above)."

@@ -20,22 +20,30 @@ namespace {
 const char* const TEXT_DLLS[] = {"user32.dll",   "kernel32.dll", "gdi32.dll",   "comdlg32.dll",
                                  "comctl32.dll", "advapi32.dll", "shell32.dll"};
 
-// ANSI functions imported by the POSIX threads runtime that MinGW-w64 links
-// in (libwinpthread): unnamed events and semaphores, and its debug output.
-// No text of ours passes through them.
+// ANSI functions imported by the runtime that MinGW-w64 links in, never by
+// our code, and no text of ours passes through them: the POSIX threads
+// runtime (libwinpthread) for unnamed events and semaphores and its debug
+// output ...
 const imported_function RUNTIME_IMPORTS[] = {
     {"kernel32.dll", "CreateEventA"},
     {"kernel32.dll", "CreateSemaphoreA"},
     {"kernel32.dll", "OutputDebugStringA"},
+};
+// ... and, in 32-bit images only, the start-up code (crtbegin.o) that looks
+// up the unwinder's DLL by its fixed ASCII name.
+const imported_function RUNTIME_IMPORTS_32[] = {
+    {"kernel32.dll", "GetModuleHandleA"},
+    {"kernel32.dll", "LoadLibraryA"},
 };
 
 bool is_text_dll(const std::string& dll) {
   return std::any_of(std::begin(TEXT_DLLS), std::end(TEXT_DLLS), [&](const char* d) { return dll == d; });
 }
 
-bool is_runtime_import(const imported_function& f) {
-  return std::any_of(std::begin(RUNTIME_IMPORTS), std::end(RUNTIME_IMPORTS),
-                     [&](const imported_function& r) { return r.dll == f.dll && r.function == f.function; });
+bool is_runtime_import(const imported_function& f, bool pe32_plus) {
+  const auto same = [&](const imported_function& r) { return r.dll == f.dll && r.function == f.function; };
+  return std::any_of(std::begin(RUNTIME_IMPORTS), std::end(RUNTIME_IMPORTS), same) ||
+         (!pe32_plus && std::any_of(std::begin(RUNTIME_IMPORTS_32), std::end(RUNTIME_IMPORTS_32), same));
 }
 
 bool is_ansi(const std::string& function) { return !function.empty() && function.back() == 'A'; }
@@ -55,7 +63,9 @@ TEST_P(program_imports, no_ansi_function_of_the_windows_text_dlls) {
   EXPECT_EQ(table->pe32_plus, sizeof(void*) == 8);
   std::vector<std::string> ansi;
   for (const imported_function& f : table->functions)
-    if (is_text_dll(f.dll) && is_ansi(f.function) && !is_runtime_import(f)) ansi.push_back(f.dll + "!" + f.function);
+    if (is_text_dll(f.dll) && is_ansi(f.function) && !is_runtime_import(f, table->pe32_plus)) {
+      ansi.push_back(f.dll + "!" + f.function);
+    }
   EXPECT_EQ(ansi, std::vector<std::string>());
 }
 
