@@ -35,8 +35,8 @@ TEST_F(window_test, has_its_caption_styles_and_client_size) {
 
   RECT client{};
   GetClientRect(window, &client);
-  EXPECT_EQ(client.right, 421);
-  EXPECT_EQ(client.bottom, 370);
+  EXPECT_EQ(client.right, at_display_scale(421));
+  EXPECT_EQ(client.bottom, at_display_scale(370));
   EXPECT_EQ(GetClassLongPtrA(window, GCLP_HBRBACKGROUND), COLOR_BTNFACE + 1);
 }
 
