@@ -72,7 +72,7 @@ bool editor_form::build_editor_form(std::wstring argument) {
   // No close command: the only ways out are the two menu commands.
   if (!main_window.create(*this, WINDOW_CLASS, TITLE, CS_NOCLOSE)) return false;
   HWND window = main_window.handle();
-  SetWindowPos(window, nullptr, 200, 108, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  main_window.move_to(200, 108);
   main_window.set_client_size(688, 434);
 
   main_window.change_ex_style(WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE, 0);
@@ -97,8 +97,7 @@ bool editor_form::build_editor_form(std::wstring argument) {
   text_area = multiline_edit::create(
       window, TEXT_AREA_ID, WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL,
       WS_EX_CLIENTEDGE);  // NOHIDESEL: a word found from the Find dialog shows while the dialog has the focus
-  text_font = create_font(14, system_font_quality());
-  text_area.set_font(text_font);
+  set_text_font();
   on_size();
   finder.attach(window, text_area);
 
@@ -257,6 +256,11 @@ bool editor_form::handle_message(UINT message, WPARAM wparam, LPARAM lparam, LRE
       on_command(LOWORD(wparam));
       return true;
     case WM_SIZE: on_size(); return true;
+    case WM_DPICHANGED:
+      // The window and its own font have followed already; the text's font is ours.
+      set_text_font();
+      on_size();
+      return true;
     case WM_SETFOCUS:
       // Activation (also when a message box closes) gives the focus to the
       // window; the caret and any selection belong in the text.
@@ -265,6 +269,13 @@ bool editor_form::handle_message(UINT message, WPARAM wparam, LPARAM lparam, LRE
     case WM_DESTROY: PostQuitMessage(0); return true;
   }
   return false;
+}
+
+void editor_form::set_text_font() {
+  const HFONT old = text_font;
+  text_font = create_font(main_window.scale(14), system_font_quality());
+  text_area.set_font(text_font);
+  if (old) DeleteObject(old);
 }
 
 void editor_form::on_size() {

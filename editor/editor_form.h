@@ -49,6 +49,7 @@ struct editor_form : message_handler {
 
   void on_command(unsigned id);
   void on_size();
+  void set_text_font();  // 宋体 14 at the window's DPI
   bool handle_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
   bool translate_message(MSG& message) override { return finder.translate_message(message); }
 

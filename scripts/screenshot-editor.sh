@@ -4,10 +4,15 @@
 # docs/editor.png. The build and the Wine prefix are its own.
 #   scripts/screenshot-editor.sh
 #   SY_SHOT_DIR=build/mine scripts/screenshot-editor.sh
+#   SY_SHOT_DPI=144 scripts/screenshot-editor.sh   at 150 % display scale, on a
+#       desktop as much larger: docs/editor-144dpi.png
 set -euo pipefail
-if [ -z "${DISPLAY:-}" ]; then
+dpi=${SY_SHOT_DPI:-96}
+screen="$((1024 * dpi / 96))x$((768 * dpi / 96))"
+if [ -z "${SY_SHOTS_IN_XVFB:-}" ]; then
   SY_WITH_PICTURES=1 "$(dirname "${BASH_SOURCE[0]}")/install-deps.sh"
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+  export SY_SHOTS_IN_XVFB=1
+  exec xvfb-run -a -s "-screen 0 ${screen}x24" "$0" "$@"
 fi
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -17,6 +22,12 @@ dir=${SY_SHOT_DIR:-build/screenshot-editor}
 cmake --preset windows -B "$dir" >/dev/null
 cmake --build "$dir" -j"$(nproc 2>/dev/null || echo 2)" --target edit
 
+suffix=""
+if [ "$dpi" != 96 ]; then
+  suffix="-${dpi}dpi"
+  export SY_WINE_LOGPIXELS=$dpi  # set when the prefix is made
+  export SY_WINEPREFIX="$root/$dir/wineprefix$suffix"
+fi
 sy_wine_env "$dir"
 sy_wine_prefix_ready
 stop_wine() { "$SY_WINESERVER" -k >/dev/null 2>&1 || true; }
@@ -31,7 +42,7 @@ printf '%s\r\n' \
   'm 同' 'mm 山' 'tfcu 朔云' 'tfcy 朔云中文' 'wfiu 输入法' 'ytyy 设置' 'ywtr 词组' 'zz 自造词' \
   | iconv -f UTF-8 -t GBK > "$install_dir/shuoyun.usr"
 
-"$SY_WINE" explorer /desktop=shot,1024x768 "$root/$dir/bin/edit.exe" 'C:\朔云中文\shuoyun.usr' &
+"$SY_WINE" explorer /desktop=shot,"$screen" "$root/$dir/bin/edit.exe" 'C:\朔云中文\shuoyun.usr' &
 # The editor shows its whole text at once; give Wine's desktop time to draw.
 for _ in $(seq 1 60); do
   sleep 0.5
@@ -39,5 +50,5 @@ for _ in $(seq 1 60); do
 done
 sleep 3
 mkdir -p docs
-import -window root docs/editor.png
-echo "Picture of the editor: docs/editor.png"
+import -window root "docs/editor$suffix.png"
+echo "Picture of the editor: docs/editor$suffix.png"

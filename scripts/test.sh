@@ -34,11 +34,14 @@ scripts/package.sh
 
 # Whatever happens, the prefixes' wineservers (and with them every Wine
 # process the tests started in them) end with this script: each build tree
-# has one prefix per system code page it is tested under.
+# has one prefix per system code page it is tested under, and one for the
+# display at 150 %.
 stop_wine() {
   for tree in build/windows build/windows-x86; do
     (sy_wine_env "$tree" && "$SY_WINESERVER" -k) >/dev/null 2>&1 || true
-    (SY_WINEPREFIX="$root/$tree/wineprefix-en" && sy_wine_env "$tree" && "$SY_WINESERVER" -k) >/dev/null 2>&1 || true
+    for prefix in wineprefix-en wineprefix-144dpi; do
+      (SY_WINEPREFIX="$root/$tree/$prefix" && sy_wine_env "$tree" && "$SY_WINESERVER" -k) >/dev/null 2>&1 || true
+    done
   done
 }
 trap stop_wine EXIT

@@ -35,6 +35,12 @@ sy_wine_prefix_ready() {
       for name in 宋体 SimSun 新宋体 NSimSun; do
         "$SY_WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$name" /t REG_SZ /d "$face" /f >/dev/null 2>&1
       done
+      # A display of another scale (SY_WINE_LOGPIXELS, e.g. 144 for 150 %):
+      # Wine 8 takes the DPI from here, as its winecfg sets it.
+      if [ -n "${SY_WINE_LOGPIXELS:-}" ]; then
+        "$SY_WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$SY_WINE_LOGPIXELS" /f \
+          >/dev/null 2>&1
+      fi
       "$SY_WINESERVER" -w
       touch "$WINEPREFIX/.sy-ready"
     fi

@@ -6,10 +6,24 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/wine-env.sh"
 
+# A run that needs a screen of another size (SY_SCREEN, such as 1536x1152
+# for a display at 150 %) brings a screen of its own whatever DISPLAY is.
+if [ -n "${SY_SCREEN:-}" ] && [ -z "${SY_OWN_SCREEN:-}" ]; then
+  export SY_OWN_SCREEN=1
+  exec xvfb-run -a -s "-screen 0 ${SY_SCREEN}x24" "$0" "$@"
+fi
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
 fi
 
 sy_wine_env "$(sy_build_dir_of "$1")"
 sy_wine_prefix_ready
+if [ -n "${SY_OWN_SCREEN:-}" ]; then
+  # The prefix's Wine must be gone before its screen is: the next run
+  # starts it again on a screen of its own.
+  status=0
+  "$SY_WINE" "$@" || status=$?
+  "$SY_WINESERVER" -w
+  exit "$status"
+fi
 exec "$SY_WINE" "$@"

@@ -19,13 +19,13 @@ void line(HDC dc, int from_x, int from_y, int to_x, int to_y) {
 }  // namespace
 
 void settings_form::layout_preview() {
-  const RECT outer = preview_outer_panel.bounds();
+  const RECT outer = preview_outer_panel.layout_bounds();
   const int frame_width = outer.right - outer.left - 18;
   const int frame_height = outer.bottom - outer.top - 18;
   preview_frame_panel.set_bounds(5, 6, frame_width, frame_height);
   preview_inner_panel.set_bounds(4, 4, frame_width - 8, frame_height - 10);
   // The samples were built at 14; in the mock-up they stand in one row at 15.
-  for (const label& sample : preview_samples()) sample.move(sample.bounds().left, 15);
+  for (const label& sample : preview_samples()) sample.move(sample.layout_bounds().left, 15);
   match_sample_backgrounds();
   colour_dialog.set_owner(settings_window.handle());
 }
@@ -57,16 +57,21 @@ void settings_form::paint_preview_frame(HDC dc) {
   SelectObject(dc, old_brush);
   DeleteObject(brush);
 
+  // Two hairline outlines. On a larger scale they stay one pixel wide and
+  // only their distance grows: a pen of 1.5 pixels would come out two wide
+  // and all but close the ring between them, and the system's own borders
+  // stay one pixel at such scales too.
+  const int in = settings_window.scale(2);
   HPEN pen = CreatePen(PS_SOLID, 1, preview_frame_panel.background_colour());
   HGDIOBJ old_pen = SelectObject(dc, pen);
   line(dc, l, t, l, b - 1);
   line(dc, l, t, r - 1, t);
   line(dc, l, b - 1, r - 1, b - 1);
   line(dc, r - 1, t, r - 1, b);
-  line(dc, l + 2, t + 2, l + 2, b - 3);
-  line(dc, l + 2, t + 2, r - 3, t + 2);
-  line(dc, l + 2, b - 3, r - 3, b - 3);
-  line(dc, r - 3, t + 2, r - 3, b - 2);
+  line(dc, l + in, t + in, l + in, b - 1 - in);
+  line(dc, l + in, t + in, r - 1 - in, t + in);
+  line(dc, l + in, b - 1 - in, r - 1 - in, b - 1 - in);
+  line(dc, r - 1 - in, t + in, r - 1 - in, b - in);
   SelectObject(dc, old_pen);
   DeleteObject(pen);
 }

@@ -60,8 +60,7 @@ void settings_form::create_tabs() {
   outer_tabs.add_page("状态栏");
   outer_tabs.add_page("切换键设置");
 
-  const RECT page = system_page.bounds();
-  inner_tabs = tab_control::create(system_page.handle(), 0, 0, page.right - page.left, page.bottom - page.top, true);
+  inner_tabs = tab_control::create_filling(system_page.handle(), true);
   inner_tabs.add_page("基本设置");
   inner_tabs.add_page("高级设置");
   inner_tabs.add_page("自动造词");

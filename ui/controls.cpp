@@ -17,10 +17,11 @@ void set_colour_property(HWND window, const wchar_t* name, colour_ref colour) {
   SetPropW(window, name, reinterpret_cast<HANDLE>(uintptr_t(colour) + 1));
 }
 
-HWND create_child(HWND parent, const wchar_t* class_name, const char* caption, DWORD style, DWORD ex_style, int x,
-                  int y, int width, int height) {
-  HWND child = CreateWindowExW(ex_style, class_name, wide_from_gbk(caption).c_str(), WS_CHILD | WS_VISIBLE | style, x, y,
-                               width, height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+// Made at no size: the layer places it once it has the window's font, as
+// sizes that come from the caption are measured in that font.
+HWND create_child(HWND parent, const wchar_t* class_name, const char* caption, DWORD style, DWORD ex_style) {
+  HWND child = CreateWindowExW(ex_style, class_name, wide_from_gbk(caption).c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0,
+                               0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
   SendMessageW(child, WM_SETFONT, WPARAM(window_font(parent)), FALSE);
   return child;
 }
@@ -32,24 +33,6 @@ bool has_class(HWND window, const wchar_t* class_name) {
 
 bool is_radio_button(HWND window) {
   return has_class(window, WC_BUTTONW) && (GetWindowLongPtrW(window, GWL_STYLE) & BS_TYPEMASK) == BS_RADIOBUTTON;
-}
-
-int text_height(HWND window) {
-  HDC dc = GetDC(window);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)));
-  TEXTMETRICW metrics{};
-  GetTextMetricsW(dc, &metrics);
-  SelectObject(dc, old);
-  ReleaseDC(window, dc);
-  return metrics.tmHeight;
-}
-
-// Sizing to the caption happens once the control has the window's font, as
-// the caption is measured in it.
-void fit_to_caption(HWND control, const char* caption, int extra_width, int extra_height, int fixed_height) {
-  const SIZE size = text_size(control, caption);
-  SetWindowPos(control, nullptr, 0, 0, size.cx + extra_width, fixed_height ? fixed_height : size.cy + extra_height,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace
@@ -69,6 +52,32 @@ RECT control::bounds() const {
   GetWindowRect(handle_, &r);
   MapWindowPoints(HWND_DESKTOP, GetParent(handle_), reinterpret_cast<POINT*>(&r), 2);
   return r;
+}
+
+RECT control::layout_bounds() const {
+  RECT r{};
+  if (recorded_place(handle_, r)) return r;
+  r = bounds();
+  const int dpi = layout_dpi(handle_);
+  return {MulDiv(r.left, 96, dpi), MulDiv(r.top, 96, dpi), MulDiv(r.right, 96, dpi), MulDiv(r.bottom, 96, dpi)};
+}
+
+void control::set_bounds(int x, int y, int width, int height) const {
+  place(handle_, x, y, width, height, size_rule::fixed);
+}
+
+void control::move(int x, int y) const {
+  RECT r{};
+  if (recorded_place(handle_, r)) return place_at(handle_, x, y);
+  r = layout_bounds();
+  place(handle_, x, y, r.right - r.left, r.bottom - r.top, size_rule::fixed);
+}
+
+void control::resize(int width, int height) const {
+  RECT r{};
+  if (recorded_place(handle_, r)) return place(handle_, r.left, r.top, width, height, size_rule::fixed);
+  r = layout_bounds();
+  place(handle_, r.left, r.top, width, height, size_rule::fixed);
 }
 
 void coloured_control::set_background_colour(colour_ref colour) const {
@@ -97,14 +106,15 @@ colour_ref coloured_control::text_colour() const {
 }
 
 group_box group_box::create(HWND parent, const char* caption, int x, int y, int width, int height) {
-  HWND box = create_child(parent, L"BUTTON", caption, BS_GROUPBOX | WS_CLIPSIBLINGS, 0, x, y, width, height);
+  HWND box = create_child(parent, L"BUTTON", caption, BS_GROUPBOX | WS_CLIPSIBLINGS, 0);
+  place(box, x, y, width, height, size_rule::fixed);
   forward_to_top_window(box);  // a button passes no notification of its children on
   return group_box(box);
 }
 
 check_box check_box::create(HWND parent, const char* caption, int x, int y) {
-  HWND box = create_child(parent, L"BUTTON", caption, BS_AUTOCHECKBOX | WS_TABSTOP, 0, x, y, 0, 0);
-  fit_to_caption(box, caption, 24, 0, 22);
+  HWND box = create_child(parent, L"BUTTON", caption, BS_AUTOCHECKBOX | WS_TABSTOP, 0);
+  place(box, x, y, 0, 0, size_rule::check_box);
   return check_box(box);
 }
 
@@ -113,9 +123,8 @@ radio_button radio_button::create(HWND parent, const char* caption, int x, int y
   for (HWND sibling = GetWindow(parent, GW_CHILD); sibling; sibling = GetWindow(sibling, GW_HWNDNEXT)) {
     if (is_radio_button(sibling)) first = false;
   }
-  HWND button =
-      create_child(parent, L"BUTTON", caption, BS_RADIOBUTTON | BS_NOTIFY | WS_GROUP | WS_TABSTOP, 0, x, y, 0, 0);
-  fit_to_caption(button, caption, 24, 0, 22);
+  HWND button = create_child(parent, L"BUTTON", caption, BS_RADIOBUTTON | BS_NOTIFY | WS_GROUP | WS_TABSTOP, 0);
+  place(button, x, y, 0, 0, size_rule::check_box);
   radio_button radio(button);
   if (first) radio.set_checked(true);
   return radio;
@@ -128,32 +137,22 @@ void radio_button::select() const {
 }
 
 label label::create(HWND parent, const char* caption, int x, int y) {
-  HWND text = create_child(parent, L"STATIC", caption, SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_NOTIFY, 0, x, y, 0, 0);
-  fit_to_caption(text, caption, 1, 1, 0);
+  HWND text = create_child(parent, L"STATIC", caption, SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_NOTIFY, 0);
+  place(text, x, y, 0, 0, size_rule::label);
   return label(text);
 }
 
 number_edit number_edit::create(HWND parent, int x, int y, int width) {
-  HWND edit = create_child(parent, L"EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, x, y, width, 0);
-  SetWindowPos(edit, nullptr, 0, 0, width, text_height(edit) + 6, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  HWND edit = create_child(parent, L"EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0);
+  place(edit, x, y, width, 0, size_rule::number_edit);
   return number_edit(edit);
 }
 
 drop_down drop_down::create(HWND parent, int x, int y, int width, int height) {
   HWND list = create_child(parent, L"COMBOBOX", "",
-                           CBS_DROPDOWNLIST | CBS_AUTOHSCROLL | CBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP, 0, x, y,
-                           width, height);
-  // The closed height follows the selection field's height, one for one but
-  // with an offset that differs between systems: set the field once, see
-  // where the closed height lands, and correct by the difference.
-  const LRESULT field = SendMessageW(list, CB_GETITEMHEIGHT, WPARAM(-1), 0);
-  SendMessageW(list, CB_SETITEMHEIGHT, WPARAM(-1), field);
-  RECT closed{};
-  GetWindowRect(list, &closed);
-  SendMessageW(list, CB_SETITEMHEIGHT, WPARAM(-1), field + height - (closed.bottom - closed.top));
-  drop_down result(list);
-  result.fit_list_height();
-  return result;
+                           CBS_DROPDOWNLIST | CBS_AUTOHSCROLL | CBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP, 0);
+  place(list, x, y, width, height, size_rule::drop_down);  // also sizes the opened list
+  return drop_down(list);
 }
 
 std::string drop_down::item_text(int index) const {
@@ -176,7 +175,9 @@ void drop_down::fit_list_height() const {
 }
 
 push_button push_button::create(HWND parent, const char* caption, int x, int y, int width, int height) {
-  return push_button(create_child(parent, L"BUTTON", caption, BS_PUSHBUTTON | WS_TABSTOP, 0, x, y, width, height));
+  HWND button = create_child(parent, L"BUTTON", caption, BS_PUSHBUTTON | WS_TABSTOP, 0);
+  place(button, x, y, width, height, size_rule::fixed);
+  return push_button(button);
 }
 
 SIZE text_size(HWND window, const char* text) {

@@ -62,11 +62,17 @@ class control {
   int tag() const { return int(GetWindowLongPtrW(handle_, GWLP_USERDATA)); }
   void set_tag(int tag) const { SetWindowLongPtrW(handle_, GWLP_USERDATA, tag); }
 
-  // Position relative to the parent's client area, and outer size.
+  // Position relative to the parent's client area, and outer size, in
+  // pixels of the display as it is.
   RECT bounds() const;
-  void set_bounds(int x, int y, int width, int height) const { MoveWindow(handle_, x, y, width, height, TRUE); }
-  void move(int x, int y) const { SetWindowPos(handle_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE); }
-  void resize(int width, int height) const { SetWindowPos(handle_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE); }
+  // The same as given at 96 DPI: the figures the control was placed by.
+  // A size that comes from the caption is not among them (0 there).
+  RECT layout_bounds() const;
+  // Positions and sizes as at 96 DPI; the layer scales them to the window's
+  // DPI now and whenever that changes.
+  void set_bounds(int x, int y, int width, int height) const;
+  void move(int x, int y) const;
+  void resize(int width, int height) const;
   void repaint() const { RedrawWindow(handle_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW); }
 
  protected:
@@ -161,6 +167,8 @@ class tab_control : public control {
   using control::control;
   // `bottom` puts the tabs along the bottom edge. Never takes the focus.
   static tab_control create(HWND parent, int x, int y, int width, int height, bool bottom);
+  // One that covers the whole client area of its parent, at every scale.
+  static tab_control create_filling(HWND parent, bool bottom);
   panel add_page(const char* caption) const;
   panel page(int index) const;
   int page_count() const { return int(SendMessageW(handle_, TCM_GETITEMCOUNT, 0, 0)); }
@@ -171,7 +179,7 @@ class tab_control : public control {
   void show_selected_page() const;
 };
 
-// Text extent of `text` in the font of `window`.
+// Text extent of `text` in the font of `window`, in pixels of the display.
 SIZE text_size(HWND window, const char* text);
 
 // Makes the control report WM_MOUSEMOVE to its top-level window as CONTROL_MOUSE_MOVE.

@@ -51,8 +51,9 @@ panel panel::create(HWND parent, int x, int y, int width, int height, bool raise
   register_panel_class();
   HWND window = CreateWindowExW(WS_EX_CONTROLPARENT, PANEL_CLASS, L"",
                                 WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (raised ? WS_DLGFRAME : 0),
-                                x, y, width, height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+                                0, 0, 0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
   SendMessageW(window, WM_SETFONT, WPARAM(window_font(parent)), FALSE);
+  place(window, x, y, width, height, size_rule::fixed);
   return panel(window);
 }
 

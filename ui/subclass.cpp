@@ -66,6 +66,7 @@ LRESULT pass_to_top_window(HWND container, UINT message, WPARAM wparam, LPARAM l
 void remove_layer_properties(HWND window) {
   RemovePropW(window, BACKGROUND_PROPERTY);
   RemovePropW(window, TEXT_COLOUR_PROPERTY);
+  remove_place(window);
 }
 
 void fill_background(HWND window, HDC dc) {

@@ -18,13 +18,29 @@ void init_common_controls() {
 
 }  // namespace
 
-tab_control tab_control::create(HWND parent, int x, int y, int width, int height, bool bottom) {
+namespace {
+
+HWND create_tabs(HWND parent, bool bottom) {
   init_common_controls();
   HWND tabs = CreateWindowExW(0, WC_TABCONTROLW, L"",
                               WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | TCS_FOCUSNEVER |
                                   (bottom ? TCS_BOTTOM : 0),
-                              x, y, width, height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+                              0, 0, 0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
   SendMessageW(tabs, WM_SETFONT, WPARAM(window_font(parent)), FALSE);
+  return tabs;
+}
+
+}  // namespace
+
+tab_control tab_control::create(HWND parent, int x, int y, int width, int height, bool bottom) {
+  HWND tabs = create_tabs(parent, bottom);
+  place(tabs, x, y, width, height, size_rule::fixed);
+  return tab_control(tabs);
+}
+
+tab_control tab_control::create_filling(HWND parent, bool bottom) {
+  HWND tabs = create_tabs(parent, bottom);
+  place(tabs, 0, 0, 0, 0, size_rule::fill_parent);
   return tab_control(tabs);
 }
 
@@ -37,12 +53,8 @@ panel tab_control::add_page(const char* caption) const {
   item.lParam = LPARAM(page.handle());
   SendMessageW(handle_, TCM_INSERTITEMW, WPARAM(page_count()), LPARAM(&item));
   // Every page covers the display area, which the new tab may have changed.
-  RECT area{};
-  GetClientRect(handle_, &area);
-  SendMessageW(handle_, TCM_ADJUSTRECT, FALSE, LPARAM(&area));
-  for (int i = 0; i < page_count(); ++i) {
-    this->page(i).set_bounds(area.left, area.top, area.right - area.left, area.bottom - area.top);
-  }
+  place(page.handle(), 0, 0, 0, 0, size_rule::tab_page);
+  place_tab_pages(handle_);
   show_selected_page();
   return page;
 }

@@ -2,6 +2,7 @@
 
 #include "common/win/gbk_text.h"
 #include "ui/controls.h"
+#include "ui/layer_internal.h"
 
 #include <string>
 
@@ -14,6 +15,35 @@ constexpr int OBJECT_SLOT = 0;  // window extra bytes: GWLP_USERDATA stays the w
 // Halving that rounds down for negative numbers too, so that a window larger
 // than the screen still lands where the arithmetic says.
 int floor_half(int n) { return n >= 0 ? n / 2 : -((1 - n) / 2); }
+
+// The DPI of the monitor the window is on, where Windows tells it per
+// window (10 and later); else the screen's, the only one there is.
+int current_dpi(HWND window) {
+  using dpi_for_window = UINT(WINAPI*)(HWND);
+  static const auto for_window =
+      reinterpret_cast<dpi_for_window>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (for_window) {
+    if (const UINT dpi = for_window(window)) return int(dpi);
+  }
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
+// The outer rectangle around a client area at a DPI, as well as the system
+// can say it beforehand (the frame's own metrics follow the DPI from Windows
+// 10 on); apply_client_size corrects what the frame turns out to be.
+RECT outer_for_client(HWND window, int width, int height, int dpi) {
+  using adjust_for_dpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+  static const auto adjust = reinterpret_cast<adjust_for_dpi>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+  RECT r{0, 0, width, height};
+  const DWORD style = DWORD(GetWindowLongPtrW(window, GWL_STYLE)), ex_style = DWORD(GetWindowLongPtrW(window, GWL_EXSTYLE));
+  const BOOL menu = GetMenu(window) != nullptr;
+  if (!adjust || !adjust(&r, style, menu, ex_style, UINT(dpi))) AdjustWindowRectEx(&r, style, menu, ex_style);
+  return r;
+}
 
 }  // namespace
 
@@ -51,6 +81,7 @@ bool top_window::create(message_handler& handler, const char* class_name, const 
                                       WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, CW_USEDEFAULT,
                                       CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
   creation_error_ = window ? 0 : GetLastError();
+  if (window) dpi_ = current_dpi(window);
   return window != nullptr;
 }
 
@@ -66,11 +97,26 @@ void top_window::destroy() {
   handle_ = nullptr;
 }
 
-void top_window::set_client_size(int width, int height) const {
-  RECT r{0, 0, width, height};
-  AdjustWindowRectEx(&r, DWORD(GetWindowLongPtrW(handle_, GWL_STYLE)), GetMenu(handle_) != nullptr,
-                     DWORD(GetWindowLongPtrW(handle_, GWL_EXSTYLE)));
+void top_window::set_client_size(int width, int height) {
+  client_size_ = {width, height};
+  apply_client_size();
+}
+
+void top_window::apply_client_size() const {
+  const int width = scale(client_size_.cx), height = scale(client_size_.cy);
+  const RECT r = outer_for_client(handle_, width, height, dpi_);
   SetWindowPos(handle_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // The frame as it came out, where it differs from what was foretold.
+  RECT client{}, outer{};
+  GetClientRect(handle_, &client);
+  GetWindowRect(handle_, &outer);
+  if (client.right == width && client.bottom == height) return;
+  SetWindowPos(handle_, nullptr, 0, 0, outer.right - outer.left + width - client.right,
+               outer.bottom - outer.top + height - client.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void top_window::move_to(int x, int y) const {
+  SetWindowPos(handle_, nullptr, scale(x), scale(y), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void top_window::change_style(LONG_PTR add, LONG_PTR remove) const {
@@ -85,12 +131,34 @@ void top_window::change_ex_style(LONG_PTR add, LONG_PTR remove) const {
 
 void top_window::set_font(const char* face, int height) {
   if (font_) DeleteObject(font_);
+  font_face_ = wide_from_gbk(face);
+  font_height_ = height;
+  make_font();
+}
+
+void top_window::make_font() {
   LOGFONTW font{};
-  font.lfHeight = height;
+  font.lfHeight = scale(font_height_);
   font.lfCharSet = DEFAULT_CHARSET;
-  lstrcpynW(font.lfFaceName, wide_from_gbk(face).c_str(), LF_FACESIZE);
+  lstrcpynW(font.lfFaceName, font_face_.c_str(), LF_FACESIZE);
   font_ = CreateFontIndirectW(&font);
   SendMessageW(handle_, WM_SETFONT, WPARAM(font_), FALSE);
+}
+
+void top_window::change_dpi(int dpi, const RECT& suggested) {
+  if (dpi <= 0 || dpi == dpi_) return;
+  dpi_ = dpi;
+  const HFONT old_font = font_;
+  if (old_font) make_font();  // the old one goes once no control uses it
+  const bool was_fixed = fixed_size_.cx != 0;
+  fixed_size_ = {};
+  SetWindowPos(handle_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  // A window of a given client size keeps that size, scaled, exactly.
+  if (client_size_.cx != 0 && !IsZoomed(handle_)) apply_client_size();
+  lay_out_again(handle_, old_font, font_);
+  if (was_fixed) fix_size();
+  if (old_font) DeleteObject(old_font);
 }
 
 void top_window::remove_close_item() const { DeleteMenu(GetSystemMenu(handle_, FALSE), SC_CLOSE, MF_BYCOMMAND); }
@@ -147,6 +215,15 @@ LRESULT top_window::dispatch(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_GETFONT:
       return LRESULT(font_);
+    case LAYER_GET_DPI:
+      return dpi_;
+    case WM_DPICHANGED:
+      // Moved to a monitor of another scale: the suggested rectangle keeps
+      // the window where the user put it; fonts and controls follow. The
+      // form then sees the message too, for what it placed itself.
+      change_dpi(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
+      handler_->handle_message(message, wparam, lparam, result);
+      return 0;
     case WM_GETMINMAXINFO:
       if (fixed_size_.cx != 0) {
         auto* info = reinterpret_cast<MINMAXINFO*>(lparam);

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace sy {
 
 // What a form implements to answer its window's messages. Return true when
@@ -41,12 +43,22 @@ class top_window {
   // while it can still answer the messages of the destruction.
   void destroy();
 
-  void set_client_size(int width, int height) const;
+  // Display scale: the window's DPI, taken when it is made and followed
+  // through WM_DPICHANGED. Every size and position a form gives the window
+  // and its controls is as at 96 DPI; the window and the layer scale it.
+  int dpi() const { return dpi_; }
+  int scale(int value) const { return MulDiv(value, dpi_, 96); }
+
+  // The client area, as at 96 DPI; kept when the DPI changes.
+  void set_client_size(int width, int height);
+  // Places the outer top-left corner, as at 96 DPI from the screen's corner.
+  void move_to(int x, int y) const;
   // Style changes take effect on the frame at once.
   void change_style(LONG_PTR add, LONG_PTR remove) const;
   void change_ex_style(LONG_PTR add, LONG_PTR remove) const;
-  // Creates the font (face in GBK, default attributes otherwise) and gives it to the
-  // window; controls created later take it from the window. Freed with this object.
+  // Creates the font (face in GBK, default attributes otherwise; height as
+  // at 96 DPI) and gives it to the window; controls created later take it
+  // from the window. Made anew when the DPI changes. Freed with this object.
   void set_font(const char* face, int height);
   HFONT font() const { return font_; }
 
@@ -58,7 +70,7 @@ class top_window {
   void centre_on_screen() const;
   // Keeps the present outer size for good: the tracking size is pinned to it
   // and the sizing border hit-tests as a plain border, so no sizing cursor
-  // appears and nothing can be dragged.
+  // appears and nothing can be dragged. A change of DPI fixes the new size.
   void fix_size();
 
   // Shows the window and dispatches messages until the quit message; its exit code.
@@ -67,10 +79,17 @@ class top_window {
  private:
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT dispatch(UINT message, WPARAM wparam, LPARAM lparam);
+  void apply_client_size() const;
+  void make_font();  // from the face and height kept, at the present DPI
+  void change_dpi(int dpi, const RECT& suggested);
 
   HWND handle_ = nullptr;
   message_handler* handler_ = nullptr;
   HFONT font_ = nullptr;
+  std::wstring font_face_;
+  int font_height_ = 0;  // as at 96 DPI
+  int dpi_ = 96;
+  SIZE client_size_{};  // as at 96 DPI; 0 x 0 until set_client_size
   SIZE fixed_size_{};  // 0 x 0 until fix_size
   unsigned long creation_error_ = 0;
 };

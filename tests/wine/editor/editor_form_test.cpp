@@ -62,14 +62,15 @@ TEST_F(editor_form_test, window_is_maximised_fixed_and_has_only_the_two_commands
   EXPECT_NE(style & WS_THICKFRAME, 0);
   EXPECT_EQ(ex_style & (WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE), WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE);
 
-  // Restored, it would sit at 200, 108 with a client area of 688 x 434.
+  // Restored, it would sit at 200, 108 with a client area of 688 x 434 (at 96 DPI).
+  const auto s = sy_test::at_display_scale;
   WINDOWPLACEMENT placement{};
   placement.length = sizeof placement;
   ASSERT_TRUE(GetWindowPlacement(window, &placement));
-  RECT expected{0, 0, 688, 434};
+  RECT expected{0, 0, s(688), s(434)};
   AdjustWindowRectEx(&expected, WS_OVERLAPPEDWINDOW, FALSE, WS_EX_CONTROLPARENT);
-  EXPECT_EQ(placement.rcNormalPosition.left, 200);
-  EXPECT_EQ(placement.rcNormalPosition.top, 108);
+  EXPECT_EQ(placement.rcNormalPosition.left, s(200));
+  EXPECT_EQ(placement.rcNormalPosition.top, s(108));
   EXPECT_EQ(placement.rcNormalPosition.right - placement.rcNormalPosition.left, expected.right - expected.left);
   EXPECT_EQ(placement.rcNormalPosition.bottom - placement.rcNormalPosition.top, expected.bottom - expected.top);
 
@@ -128,7 +129,7 @@ TEST_F(editor_form_test, status_bar_names_the_file_in_the_window_font) {
   for (HWND window : {form.main_window.handle(), bar}) {
     const LOGFONTA font = font_of(window);
     EXPECT_EQ(std::string(font.lfFaceName), "宋体");
-    EXPECT_EQ(font.lfHeight, 12);
+    EXPECT_EQ(font.lfHeight, sy_test::at_display_scale(12));
   }
 }
 
@@ -154,7 +155,7 @@ TEST_F(editor_form_test, text_area_fills_the_client_above_the_status_bar_without
   EXPECT_EQ(reinterpret_cast<HCURSOR>(GetClassLongPtrW(edit, GCLP_HCURSOR)), LoadCursor(nullptr, IDC_IBEAM));
   const LOGFONTA font = font_of(edit);
   EXPECT_EQ(std::string(font.lfFaceName), "宋体");
-  EXPECT_EQ(font.lfHeight, 14);
+  EXPECT_EQ(font.lfHeight, sy_test::at_display_scale(14));
 
   HDC dc = GetDC(edit);
   const auto brush = reinterpret_cast<HBRUSH>(SendMessageW(form.main_window.handle(), WM_CTLCOLOREDIT, WPARAM(dc), LPARAM(edit)));
@@ -174,6 +175,60 @@ TEST_F(editor_form_test, text_area_fills_the_client_above_the_status_bar_without
   EXPECT_EQ(area.right, client.right);
   EXPECT_EQ(area.bottom, bar.top);
   EXPECT_EQ(bar.bottom, client.bottom);
+}
+
+// How far apart the text area's lines are, in pixels.
+int line_distance(HWND edit) {
+  const int second_line = int(SendMessageW(edit, EM_LINEINDEX, 1, 0));
+  const LRESULT first = SendMessageW(edit, EM_POSFROMCHAR, 0, 0), second = SendMessageW(edit, EM_POSFROMCHAR, second_line, 0);
+  return short(HIWORD(second)) - short(HIWORD(first));
+}
+
+// The cell height of "宋体" at a pixel height: how far apart its lines are.
+int cell_height(int height) {
+  HDC dc = GetDC(nullptr);
+  HFONT font = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, L"宋体");
+  HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  DeleteObject(font);
+  ReleaseDC(nullptr, dc);
+  return metrics.tmHeight;
+}
+
+// At every scale the text's lines are as far apart as the 14-pixel font's
+// at 96 DPI, scaled (within the rounding of the font's own metrics); after a
+// move to a monitor of another scale the text, the status bar and the window
+// font follow, and the text area still fills the client above the status bar.
+TEST_F(editor_form_test, text_lines_window_font_and_status_bar_follow_the_display_scale) {
+  build("first\r\nsecond\r\n");
+  HWND window = form.main_window.handle(), edit = form.text_area.handle(), bar = form.status_bar.handle();
+  const int first = sy_test::display_dpi(), other = first == 96 ? 144 : 96;
+  int from = first;
+  for (int dpi : {first, other, first}) {
+    SCOPED_TRACE("at " + std::to_string(dpi) + " DPI");
+    if (dpi != from) sy_test::send_dpi_change(window, from, dpi);
+    from = dpi;
+    EXPECT_EQ(form.main_window.dpi(), dpi);
+    EXPECT_EQ(font_of(edit).lfHeight, MulDiv(14, dpi, 96));
+    EXPECT_EQ(font_of(bar).lfHeight, MulDiv(12, dpi, 96));
+    EXPECT_EQ(font_of(window).lfHeight, MulDiv(12, dpi, 96));
+    EXPECT_EQ(line_distance(edit), cell_height(MulDiv(14, dpi, 96)));
+    EXPECT_NEAR(line_distance(edit), cell_height(14) * dpi / 96.0, 1.0);
+
+    RECT client{}, area{}, status{};
+    GetClientRect(window, &client);
+    GetWindowRect(edit, &area);
+    GetWindowRect(bar, &status);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&area), 2);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&status), 2);
+    EXPECT_EQ(area.right, client.right);
+    EXPECT_EQ(area.bottom, status.top);
+    EXPECT_EQ(status.bottom, client.bottom);
+    EXPECT_GE(status.bottom - status.top, cell_height(MulDiv(12, dpi, 96))) << "the status bar holds its text";
+    EXPECT_TRUE(sy_test::tracking_size_is_fixed(window));
+  }
 }
 
 // The text area's font names its smoothing outright, which lets Wine's edit

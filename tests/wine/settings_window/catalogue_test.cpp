@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <vector>
 
 namespace sy_test {
@@ -133,10 +134,10 @@ std::vector<catalogue_row> catalogue(const settings_form& f) {
   };
 }
 
-// Width and height of a caption in "宋体" 12, measured apart from the dialog.
-SIZE caption_size(const char* caption) {
+// Width and height of a caption in "宋体" 12 at a DPI, measured apart from the dialog.
+SIZE caption_size(const char* caption, int dpi) {
   HDC dc = GetDC(nullptr);
-  HFONT font = CreateFontA(12, 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, "宋体");
+  HFONT font = CreateFontA(MulDiv(12, dpi, 96), 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, "宋体");
   HGDIOBJ old = SelectObject(dc, font);
   SIZE size{};
   GetTextExtentPoint32A(dc, caption, lstrlenA(caption), &size);
@@ -146,14 +147,39 @@ SIZE caption_size(const char* caption) {
   return size;
 }
 
-SIZE expected_size(const catalogue_row& row) {
-  const SIZE text = caption_size(row.caption);
+// Where a row's control must be at a DPI: every figure of the table scaled,
+// and a size that fits the caption measured in the font of that DPI.
+RECT expected_place(const catalogue_row& row, int dpi) {
+  const auto s = [dpi](int value) { return MulDiv(value, dpi, 96); };
+  const SIZE text = caption_size(row.caption, dpi);
+  SIZE size{s(row.width), s(row.height)};
   switch (row.kind) {
     case check:
-    case radio: return {text.cx + 24, 22};
-    case text_label: return {text.cx + 1, text.cy + 1};
-    case number_field: return {row.width, text.cy + 6};  // 18 with SimSun itself
-    default: return {row.width, row.height};
+    case radio: size = {text.cx + s(24), s(22)}; break;
+    case text_label: size = {text.cx + s(1), text.cy + s(1)}; break;
+    case number_field: size = {s(row.width), text.cy + s(6)}; break;  // 18 with SimSun itself at 96 DPI
+    default: break;
+  }
+  return {s(row.x), s(row.y), s(row.x) + size.cx, s(row.y) + size.cy};
+}
+
+LONG font_height(HWND window) {
+  LOGFONTW font{};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)), sizeof font, &font);
+  return font.lfHeight;
+}
+
+// Every control of the table where it belongs at `dpi`, in the window's font of that DPI.
+void expect_every_control_placed_for(const settings_form& form, int dpi) {
+  for (const catalogue_row& row : catalogue(form)) {
+    SCOPED_TRACE(row.name);
+    const RECT r = rect_in_parent(row.control.handle());
+    const RECT wanted = expected_place(row, dpi);
+    EXPECT_EQ(r.left, wanted.left);
+    EXPECT_EQ(r.top, wanted.top);
+    EXPECT_EQ(r.right - r.left, wanted.right - wanted.left);
+    EXPECT_EQ(r.bottom - r.top, wanted.bottom - wanted.top);
+    if (row.kind != plain_panel && row.kind != raised_panel) EXPECT_EQ(font_height(row.control.handle()), MulDiv(12, dpi, 96));
   }
 }
 
@@ -180,6 +206,12 @@ kind_rule rule_of(control_kind kind) {
   return {};
 }
 
+// A rectangle given at 96 DPI as the layer places it at the display's DPI.
+RECT scaled_rect(int x, int y, int width, int height, int dpi = display_dpi()) {
+  const auto s = [dpi](int value) { return MulDiv(value, dpi, 96); };
+  return {s(x), s(y), s(x) + s(width), s(y) + s(height)};
+}
+
 class catalogue_test : public testing::Test {
  protected:
   temp_install install;
@@ -202,13 +234,8 @@ TEST_F(catalogue_test, every_control_has_its_kind_parent_caption_place_and_size)
     // A drop-down list's text is its selected item, which the table gives as its caption.
     EXPECT_EQ(window_text(window), row.caption);
 
-    const RECT r = rect_in_parent(window);
-    const SIZE size = expected_size(row);
-    EXPECT_EQ(r.left, row.x);
-    EXPECT_EQ(r.top, row.y);
-    EXPECT_EQ(r.right - r.left, size.cx);
-    EXPECT_EQ(r.bottom - r.top, size.cy);
   }
+  expect_every_control_placed_for(*form, display_dpi());
 }
 
 TEST_F(catalogue_test, every_control_starts_in_its_initial_state) {
@@ -267,17 +294,23 @@ TEST_F(catalogue_test, the_35_hint_numbers_are_each_on_one_control) {
   EXPECT_EQ(form->settings_window.handle() ? sy::control(form->settings_window.handle()).tag() : -1, 0);
 }
 
-TEST_F(catalogue_test, window_frame_holds_tabs_and_button_strip) {
+// The window's client area, its tabs and its buttons where they belong at
+// `dpi`, the inner tabs covering the whole first outer page.
+void expect_frame_placed_for(const settings_form& form, int dpi) {
+  RECT client{};
+  GetClientRect(form.settings_window.handle(), &client);
+  EXPECT_EQ(client.right, MulDiv(421, dpi, 96));
+  EXPECT_EQ(client.bottom, MulDiv(370, dpi, 96));
   struct frame_row {
     const char* name;
     HWND window;
     HWND parent;
     RECT place;
   } rows[] = {
-      {"outer_tabs", form->outer_tabs.handle(), form->settings_window.handle(), {2, 2, 2 + 417, 2 + 335}},
-      {"button_strip", form->button_strip.handle(), form->settings_window.handle(), {2, 339, 2 + 417, 339 + 29}},
-      {"ok_button", form->ok_button.handle(), form->button_strip.handle(), {192, 5, 192 + 64, 5 + 22}},
-      {"cancel_button", form->cancel_button.handle(), form->button_strip.handle(), {312, 5, 312 + 64, 5 + 22}},
+      {"outer_tabs", form.outer_tabs.handle(), form.settings_window.handle(), scaled_rect(2, 2, 417, 335, dpi)},
+      {"button_strip", form.button_strip.handle(), form.settings_window.handle(), scaled_rect(2, 339, 417, 29, dpi)},
+      {"ok_button", form.ok_button.handle(), form.button_strip.handle(), scaled_rect(192, 5, 64, 22, dpi)},
+      {"cancel_button", form.cancel_button.handle(), form.button_strip.handle(), scaled_rect(312, 5, 64, 22, dpi)},
   };
   for (const frame_row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -285,6 +318,24 @@ TEST_F(catalogue_test, window_frame_holds_tabs_and_button_strip) {
     const RECT r = rect_in_parent(row.window);
     EXPECT_TRUE(EqualRect(&r, &row.place)) << r.left << "," << r.top << " " << r.right << "," << r.bottom;
   }
+  HWND page = form.outer_tabs.page(0).handle();
+  RECT page_client{}, inner = rect_in_parent(form.inner_tabs.handle());
+  GetClientRect(page, &page_client);
+  EXPECT_TRUE(EqualRect(&inner, &page_client));
+  // Every page covers its tab control's display area.
+  for (const sy::tab_control& tabs : {form.outer_tabs, form.inner_tabs}) {
+    RECT area{};
+    GetClientRect(tabs.handle(), &area);
+    SendMessageW(tabs.handle(), TCM_ADJUSTRECT, FALSE, LPARAM(&area));
+    for (int i = 0; i < tabs.page_count(); ++i) {
+      const RECT r = rect_in_parent(tabs.page(i).handle());
+      EXPECT_TRUE(EqualRect(&r, &area)) << "page " << i;
+    }
+  }
+}
+
+TEST_F(catalogue_test, window_frame_holds_tabs_and_button_strip) {
+  expect_frame_placed_for(*form, display_dpi());
   EXPECT_EQ(window_text(form->ok_button.handle()), "确认");
   EXPECT_EQ(window_text(form->cancel_button.handle()), "放弃");
   for (HWND button : {form->ok_button.handle(), form->cancel_button.handle()}) {
@@ -292,12 +343,7 @@ TEST_F(catalogue_test, window_frame_holds_tabs_and_button_strip) {
   }
   EXPECT_EQ(GetWindowLongPtrA(form->button_strip.handle(), GWL_STYLE) & (WS_DLGFRAME | WS_BORDER), 0);
 
-  // The inner tabs cover the whole first outer page.
-  HWND page = form->outer_tabs.page(0).handle();
-  EXPECT_EQ(GetParent(form->inner_tabs.handle()), page);
-  RECT page_client{}, inner = rect_in_parent(form->inner_tabs.handle());
-  GetClientRect(page, &page_client);
-  EXPECT_TRUE(EqualRect(&inner, &page_client));
+  EXPECT_EQ(GetParent(form->inner_tabs.handle()), form->outer_tabs.page(0).handle());
 
   const char* outer[] = {"系统设置", "候选窗", "状态栏", "切换键设置"};
   const char* inner_names[] = {"基本设置", "高级设置", "自动造词", "杂项设置"};
@@ -313,6 +359,24 @@ TEST_F(catalogue_test, window_frame_holds_tabs_and_button_strip) {
       EXPECT_STREQ(text, names[i]);
       EXPECT_EQ(GetParent(tabs.page(i).handle()), tabs.handle());
     }
+  }
+}
+
+// Moved to a monitor of another scale, the window keeps its client area at
+// that scale and places every control and font from the table's figures
+// again; moved back, everything is exactly where it was, nothing drifted.
+TEST_F(catalogue_test, a_change_of_dpi_places_every_control_and_font_anew) {
+  const int first = display_dpi(), other = first == 96 ? 144 : 96;
+  HWND window = form->settings_window.handle();
+  int from = first;
+  for (int dpi : {other, first}) {
+    SCOPED_TRACE("at " + std::to_string(dpi) + " DPI");
+    send_dpi_change(window, from, dpi);
+    from = dpi;
+    EXPECT_EQ(form->settings_window.dpi(), dpi);
+    expect_frame_placed_for(*form, dpi);
+    expect_every_control_placed_for(*form, dpi);
+    EXPECT_TRUE(tracking_size_is_fixed(window));
   }
 }
 

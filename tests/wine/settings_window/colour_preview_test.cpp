@@ -51,6 +51,27 @@ testing::AssertionResult outline_is(HWND window, int left, int top, int right, i
   return testing::AssertionSuccess();
 }
 
+// The outline `inset` pixels in from the edge of the frame panel's client area.
+testing::AssertionResult ring_is(HWND frame, int inset, COLORREF colour) {
+  RECT client{};
+  GetClientRect(frame, &client);
+  return outline_is(frame, inset, inset, client.right - 1 - inset, client.bottom - 1 - inset, colour);
+}
+
+// The frame's two one-pixel outlines: along the edge, and as far in as two
+// pixels at 96 DPI are at the display's scale; every line between them, and
+// between the inner one and the inner panel, shows the background.
+testing::AssertionResult frame_is(HWND frame, COLORREF border, COLORREF background, int dpi = display_dpi()) {
+  const int inner = MulDiv(2, dpi, 96), panel = MulDiv(4, dpi, 96);
+  for (int inset = 0; inset < panel; ++inset) {
+    const COLORREF wanted = inset == 0 || inset == inner ? border : background;
+    if (testing::AssertionResult ring = ring_is(frame, inset, wanted); !ring) {
+      return ring << " (" << inset << " in from the edge)";
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
 // What the user does in the colour dialog.
 struct colour_choice {
   bool confirm = true;
@@ -144,34 +165,50 @@ class colour_preview_test : public testing::Test {
   std::unique_ptr<sy::settings_form> form;
 };
 
-TEST_F(colour_preview_test, start_up_lays_out_the_frame_and_inner_panels) {
-  const RECT frame = rect_in_parent(form->preview_frame_panel.handle());
-  const RECT inner = rect_in_parent(form->preview_inner_panel.handle());
-  const RECT frame_wanted{5, 6, 5 + 343, 6 + 47}, inner_wanted{4, 4, 4 + 335, 4 + 37};
+// The frame and inner panels as start-up lays them out, and the samples in
+// one row at 15 (they were built at 14), at `dpi`.
+void expect_preview_laid_out_for(const sy::settings_form& form, int dpi) {
+  const auto s = [dpi](int value) { return MulDiv(value, dpi, 96); };
+  const RECT frame = rect_in_parent(form.preview_frame_panel.handle());
+  const RECT inner = rect_in_parent(form.preview_inner_panel.handle());
+  const RECT frame_wanted{s(5), s(6), s(5) + s(343), s(6) + s(47)}, inner_wanted{s(4), s(4), s(4) + s(335), s(4) + s(37)};
   EXPECT_TRUE(EqualRect(&frame, &frame_wanted));
   EXPECT_TRUE(EqualRect(&inner, &inner_wanted));
-  EXPECT_EQ(form->colour_dialog.owner(), form->settings_window.handle());
-  for (COLORREF custom : form->colour_dialog.custom_colours()) EXPECT_EQ(custom, RGB(255, 255, 255));
-
-  // The samples stand in one row at 15 (they were built at 14).
-  const std::pair<const sy::label&, int> samples[] = {{form->text_colour_label, 16},
-                                                     {form->background_colour_label, 78},
-                                                     {form->border_colour_label, 140},
-                                                     {form->auto_phrase_colour_label, 202},
-                                                     {form->hint_code_colour_label, 264}};
+  const std::pair<const sy::label&, int> samples[] = {{form.text_colour_label, 16},
+                                                     {form.background_colour_label, 78},
+                                                     {form.border_colour_label, 140},
+                                                     {form.auto_phrase_colour_label, 202},
+                                                     {form.hint_code_colour_label, 264}};
   for (const auto& [sample, x] : samples) {
     const RECT r = rect_in_parent(sample.handle());
-    EXPECT_EQ(r.left, x);
-    EXPECT_EQ(r.top, 15);
+    EXPECT_EQ(r.left, s(x));
+    EXPECT_EQ(r.top, s(15));
   }
+}
+
+TEST_F(colour_preview_test, start_up_lays_out_the_frame_and_inner_panels) {
+  expect_preview_laid_out_for(*form, display_dpi());
+  EXPECT_EQ(form->colour_dialog.owner(), form->settings_window.handle());
+  for (COLORREF custom : form->colour_dialog.custom_colours()) EXPECT_EQ(custom, RGB(255, 255, 255));
+}
+
+TEST_F(colour_preview_test, a_change_of_dpi_lays_out_and_draws_the_preview_anew) {
+  const int other = display_dpi() == 96 ? 144 : 96;
+  send_dpi_change(form->settings_window.handle(), display_dpi(), other);
+  pump_messages();
+  expect_preview_laid_out_for(*form, other);
+  EXPECT_TRUE(frame_is(form->preview_frame_panel.handle(), DEFAULT_BORDER, DEFAULT_BACKGROUND, other));
 }
 
 TEST_F(colour_preview_test, default_colours_draw_two_outlines_with_a_ring_between) {
   HWND frame = form->preview_frame_panel.handle();
-  EXPECT_TRUE(outline_is(frame, 0, 0, 342, 46, DEFAULT_BORDER));
-  EXPECT_TRUE(outline_is(frame, 2, 2, 340, 44, DEFAULT_BORDER));
-  EXPECT_TRUE(outline_is(frame, 1, 1, 341, 45, DEFAULT_BACKGROUND));
-  EXPECT_TRUE(outline_is(frame, 3, 3, 339, 43, DEFAULT_BACKGROUND)) << "between the inner outline and the inner panel";
+  if (display_dpi() == 96) {  // the figures themselves, as the user has always seen them
+    EXPECT_TRUE(outline_is(frame, 0, 0, 342, 46, DEFAULT_BORDER));
+    EXPECT_TRUE(outline_is(frame, 2, 2, 340, 44, DEFAULT_BORDER));
+    EXPECT_TRUE(outline_is(frame, 1, 1, 341, 45, DEFAULT_BACKGROUND));
+    EXPECT_TRUE(outline_is(frame, 3, 3, 339, 43, DEFAULT_BACKGROUND)) << "between the inner outline and the inner panel";
+  }
+  EXPECT_TRUE(frame_is(frame, DEFAULT_BORDER, DEFAULT_BACKGROUND));
   EXPECT_EQ(pixel(form->preview_inner_panel.handle(), 2, 2), DEFAULT_BACKGROUND);
 
   const colours expected{DEFAULT_BACKGROUND, DEFAULT_BORDER, RGB(0, 0, 0), RGB(47, 3, 222), RGB(255, 0, 128)};
@@ -189,10 +226,7 @@ TEST_F(colour_preview_test, a_new_border_colour_redraws_both_outlines_only) {
   ASSERT_TRUE(seen.appeared);
   EXPECT_EQ(seen.initial, DEFAULT_BORDER);
 
-  HWND frame = form->preview_frame_panel.handle();
-  EXPECT_TRUE(outline_is(frame, 0, 0, 342, 46, RGB(255, 0, 0)));
-  EXPECT_TRUE(outline_is(frame, 2, 2, 340, 44, RGB(255, 0, 0)));
-  EXPECT_TRUE(outline_is(frame, 1, 1, 341, 45, DEFAULT_BACKGROUND));
+  EXPECT_TRUE(frame_is(form->preview_frame_panel.handle(), RGB(255, 0, 0), DEFAULT_BACKGROUND));
   colours expected = before;
   expected.border = RGB(255, 0, 0);
   EXPECT_TRUE(held() == expected);
@@ -205,8 +239,7 @@ TEST_F(colour_preview_test, a_new_background_fills_panel_ring_and_every_sample) 
 
   const COLORREF white = RGB(255, 255, 255);
   EXPECT_EQ(pixel(form->preview_inner_panel.handle(), 2, 2), white);
-  EXPECT_TRUE(outline_is(form->preview_frame_panel.handle(), 1, 1, 341, 45, white));
-  EXPECT_TRUE(outline_is(form->preview_frame_panel.handle(), 0, 0, 342, 46, DEFAULT_BORDER));
+  EXPECT_TRUE(frame_is(form->preview_frame_panel.handle(), DEFAULT_BORDER, white));
   for (const sy::label& sample : {form->text_colour_label, form->background_colour_label, form->border_colour_label,
                                   form->auto_phrase_colour_label, form->hint_code_colour_label}) {
     EXPECT_EQ(sample.background_colour(), white);
@@ -240,7 +273,7 @@ TEST_F(colour_preview_test, cancelling_the_dialog_changes_nothing) {
     ASSERT_TRUE(seen.appeared);
   }
   EXPECT_TRUE(held() == before);
-  EXPECT_TRUE(outline_is(form->preview_frame_panel.handle(), 0, 0, 342, 46, DEFAULT_BORDER));
+  EXPECT_TRUE(frame_is(form->preview_frame_panel.handle(), DEFAULT_BORDER, DEFAULT_BACKGROUND));
 }
 
 TEST_F(colour_preview_test, custom_colours_last_from_one_picker_to_the_next) {
@@ -259,8 +292,7 @@ TEST_F(colour_preview_test, the_style_list_does_not_touch_the_preview) {
   form->preview_frame_panel.repaint();
   pump_messages();
   EXPECT_TRUE(held() == before);
-  EXPECT_TRUE(outline_is(form->preview_frame_panel.handle(), 0, 0, 342, 46, DEFAULT_BORDER));
-  EXPECT_TRUE(outline_is(form->preview_frame_panel.handle(), 2, 2, 340, 44, DEFAULT_BORDER));
+  EXPECT_TRUE(frame_is(form->preview_frame_panel.handle(), DEFAULT_BORDER, DEFAULT_BACKGROUND));
 }
 
 // Painting the frame only paints: every move and colour change of the samples

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 
 namespace sy_test {
@@ -35,9 +36,19 @@ TEST_F(window_test, has_its_caption_styles_and_client_size) {
 
   RECT client{};
   GetClientRect(window, &client);
-  EXPECT_EQ(client.right, 421);
-  EXPECT_EQ(client.bottom, 370);
+  EXPECT_EQ(client.right, at_display_scale(421));
+  EXPECT_EQ(client.bottom, at_display_scale(370));
   EXPECT_EQ(GetClassLongPtrA(window, GCLP_HBRBACKGROUND), COLOR_BTNFACE + 1);
+}
+
+// A run set up for a display of another scale (SY_EXPECTED_DPI) really has
+// it, so that its expectations are not silently those of 96 DPI.
+TEST(display_scale, is_the_one_the_run_was_set_up_for) {
+  const char* expected = std::getenv("SY_EXPECTED_DPI");
+  EXPECT_EQ(display_dpi(), expected ? std::atoi(expected) : 96);
+  temp_install install;
+  auto form = build_dialog();
+  EXPECT_EQ(form->settings_window.dpi(), display_dpi());
 }
 
 TEST_F(window_test, the_98_variant_appends_98_to_the_caption) {

@@ -98,3 +98,21 @@ testing::AssertionResult tracking_size_is_fixed(HWND window) {
 }
 
 }  // namespace sy_test
+
+namespace sy_test {
+
+int display_dpi() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
+void send_dpi_change(HWND window, int from, int to) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  RECT suggested{r.left, r.top, r.left + MulDiv(r.right - r.left, to, from), r.top + MulDiv(r.bottom - r.top, to, from)};
+  SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(to, to), LPARAM(&suggested));
+}
+
+}  // namespace sy_test

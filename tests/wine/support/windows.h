@@ -53,6 +53,18 @@ testing::AssertionResult tracking_size_is_fixed(HWND window);
 // could not have reached it (a test then proves nothing and should fail).
 bool type_alt_f4_to(HWND window);
 
+// The display's DPI, as the programs' windows take it (96 unless the test
+// runs in a prefix of another scale), and a figure given at 96 DPI scaled to it
+// the way the window layer scales it.
+int display_dpi();
+inline int at_display_scale(int value) { return MulDiv(value, display_dpi(), 96); }
+
+// Sends `window` the WM_DPICHANGED that Windows sends when the window moves
+// to a monitor of another scale, with the rectangle Windows suggests: the
+// same top-left corner, the outer size scaled from `from` to `to` DPI.
+// (Wine's monitors all share one scale, so no window of it moves so.)
+void send_dpi_change(HWND window, int from, int to);
+
 // Tests that assert how Wine itself behaves check this first.
 bool running_under_wine();
 
