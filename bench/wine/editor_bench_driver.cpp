@@ -13,6 +13,7 @@
 // other work on the machine only ever adds to it, memory the median.
 // Usage: editor_bench_driver <edit.exe> <notepad.exe> <work dir> <MB>...
 // The tables are generated as <work dir>\<MB>mb\shuoyun.usr when missing.
+#include "bench/wine/bench_tables.h"
 #include "editor/editor_commands.h"
 
 #include <windows.h>
@@ -26,52 +27,13 @@
 
 namespace {
 
+using sy_bench::code_table;
+using sy_bench::seconds_now;
+using sy_bench::write_whole;
+
 constexpr DWORD OPEN_TIME_LIMIT_MS = 15 * 60 * 1000;  // the 50 MB table takes minutes under Wine
 constexpr UINT RELOAD_MESSAGE = 1124;
 double g_reloaded_at = 0;  // when the stand-in input method was last told to reload
-
-double seconds_now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return double(now.QuadPart) / double(frequency.QuadPart);
-}
-
-// A user code table: a Wubi code of one to four letters, a space, a word of
-// one to four common hanzi (GB2312 level 1, so every program decodes them
-// alike), CR LF.
-std::string code_table(size_t size) {
-  std::string bytes;
-  bytes.reserve(size + 64);
-  uint32_t seed = 20240601;
-  auto next = [&seed](uint32_t n) {
-    seed = seed * 1664525u + 1013904223u;
-    return (seed >> 8) % n;
-  };
-  while (bytes.size() < size) {
-    const uint32_t code_length = 1 + next(4), word_length = 1 + next(4);
-    for (uint32_t i = 0; i < code_length; ++i) bytes += char('a' + next(25));
-    bytes += ' ';
-    for (uint32_t i = 0; i < word_length; ++i) {
-      bytes += char(0xB0 + next(0xD7 - 0xB0));
-      bytes += char(0xA1 + next(0xFE - 0xA1 + 1));
-    }
-    bytes += "\r\n";
-  }
-  return bytes;
-}
-
-bool write_whole(const std::string& path, const std::string& bytes) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const BOOL ok = WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
-  return CloseHandle(file) && ok && written == bytes.size();
-}
 
 std::string read_whole(const std::string& path) {
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);

@@ -7,6 +7,7 @@
 // not there at all, each in either case and with match case.
 // Usage: editor_search_bench <edit.exe> <work dir> <MB>...
 // (run by scripts/bench-editor-search.sh)
+#include "bench/wine/bench_tables.h"
 #include "editor/core/text_search.h"
 #include "tests/native/system_gbk.h"
 #include "ui/multiline_edit.h"
@@ -20,46 +21,13 @@
 
 namespace {
 
-double seconds_now() {
-  LARGE_INTEGER frequency, now;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&now);
-  return double(now.QuadPart) / double(frequency.QuadPart);
-}
+using sy_bench::code_table;
+using sy_bench::seconds_now;
+using sy_bench::write_whole;
 
-// The same kind of table as the open benchmark's: a Wubi code of one to four
-// letters (a to y), a space, one to four common hanzi (lead bytes 0xB0 to
-// 0xD6), CR LF; then one last
-// line holding the word searched for.
-std::string code_table(size_t size) {
-  std::string bytes;
-  bytes.reserve(size + 64);
-  uint32_t seed = 20240601;
-  auto next = [&seed](uint32_t n) {
-    seed = seed * 1664525u + 1013904223u;
-    return (seed >> 8) % n;
-  };
-  while (bytes.size() < size) {
-    const uint32_t code_length = 1 + next(4), word_length = 1 + next(4);
-    for (uint32_t i = 0; i < code_length; ++i) bytes += char('a' + next(25));
-    bytes += ' ';
-    for (uint32_t i = 0; i < word_length; ++i) {
-      bytes += char(0xB0 + next(0xD7 - 0xB0));
-      bytes += char(0xA1 + next(0xFE - 0xA1 + 1));
-    }
-    bytes += "\r\n";
-  }
-  bytes += "zzzz 做座\r\n";  // 'z' and hanzi with lead byte 0xD7 appear nowhere else
-  return bytes;
-}
-
-bool write_whole(const std::string& path, const std::string& bytes) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const BOOL ok = WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
-  return CloseHandle(file) && ok && written == bytes.size();
-}
+// The open benchmark's table, then one last line holding the word searched
+// for: 'z' and hanzi with lead byte 0xD7 appear nowhere else.
+std::string table_with_one_last_word(size_t size) { return code_table(size) + "zzzz 做座\r\n"; }
 
 // Seconds from starting edit.exe on `file` until its message loop first
 // waits, which is after the file was loaded and shown; negative on failure.
@@ -93,7 +61,7 @@ int main(int argc, char** argv) {
               "best ms");
   for (int a = 3; a < argc; ++a) {
     const size_t megabytes = size_t(std::atoi(argv[a]));
-    const std::string bytes = code_table(megabytes * 1000 * 1000);
+    const std::string bytes = table_with_one_last_word(megabytes * 1000 * 1000);
     const std::string path = std::string(argv[2]) + "\\search-" + std::to_string(megabytes) + "mb.usr";
     const double open_seconds = write_whole(path, bytes) ? open_in_editor(argv[1], path) : -1;
     const std::u16string text = codec.decode(bytes);

@@ -1,0 +1,49 @@
+#include "bench/wine/bench_tables.h"
+
+#include <windows.h>
+
+#include <cstdint>
+
+namespace sy_bench {
+
+double seconds_now() {
+  static const LARGE_INTEGER frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return double(now.QuadPart) / double(frequency.QuadPart);
+}
+
+std::string code_table(size_t size) {
+  std::string bytes;
+  bytes.reserve(size + 64);
+  uint32_t seed = 20240601;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  while (bytes.size() < size) {
+    const uint32_t code_length = 1 + next(4), word_length = 1 + next(4);
+    for (uint32_t i = 0; i < code_length; ++i) bytes += char('a' + next(25));
+    bytes += ' ';
+    for (uint32_t i = 0; i < word_length; ++i) {
+      bytes += char(0xB0 + next(0xD7 - 0xB0));
+      bytes += char(0xA1 + next(0xFE - 0xA1 + 1));
+    }
+    bytes += "\r\n";
+  }
+  return bytes;
+}
+
+bool write_whole(const std::string& path, const std::string& bytes) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const BOOL ok = WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+  return CloseHandle(file) && ok && written == bytes.size();
+}
+
+}  // namespace sy_bench

@@ -1,0 +1,22 @@
+#pragma once
+// What the Wine benchmarks share: a clock, the generated code table they
+// open, and a whole-file write.
+
+#include <cstddef>
+#include <string>
+
+namespace sy_bench {
+
+// Seconds since an arbitrary start, from the performance counter.
+double seconds_now();
+
+// A user code table of at least `size` bytes: a Wubi code of one to four
+// letters (a to y), a space, a word of one to four common hanzi (GB2312
+// level 1, lead bytes 0xB0 to 0xD6, so every program decodes them alike),
+// CR LF. The same bytes on every run.
+std::string code_table(size_t size);
+
+// Writes `bytes` as the whole file; false when it could not.
+bool write_whole(const std::string& path, const std::string& bytes);
+
+}  // namespace sy_bench
