@@ -8,7 +8,7 @@
 #include "common/conversions.h"
 #include "common/ini_document.h"
 #include "common/schema.h"
-#include "fuzz/gbk_keys.h"
+#include "fuzz/ini_fuzz_support.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -24,8 +24,6 @@ namespace {
 void check(bool ok) {
   if (!ok) std::abort();
 }
-
-bool is_blank(char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\v' || ch == '\f' || ch == 0x1A; }
 
 // The fuzzer's value made one that the file can hold verbatim: one line, no
 // zero byte, no blanks at its ends, not wrapped in quotes, at most 259 bytes,
@@ -57,24 +55,9 @@ std::string storable(std::string value) {
     whole = i;
   }
   value.resize(whole);
-  while (!value.empty() && is_blank(value.back())) value.pop_back();
-  size_t first = 0;
-  while (first < value.size() && is_blank(value[first])) ++first;
-  value.erase(0, first);
-  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-    value.back() = 'x';
-  return value;
+  return sy_fuzz::without_what_a_read_drops(value);
 }
 
-// What the 50 keys read as, text and integer.
-std::vector<std::string> read_all(const sy::ini_document& doc) {
-  std::vector<std::string> values;
-  for (const sy_fuzz::gbk_key& key : sy_fuzz::gbk_keys()) {
-    values.push_back(doc.get_string(key.section, key.name, "\x01none"));
-    values.push_back(std::to_string(doc.get_int(key.section, key.name, 0x7A7A7A7A)));
-  }
-  return values;
-}
 
 void check_ini(FuzzedDataProvider& input) {
   const size_t which = input.ConsumeIntegralInRange<size_t>(0, sy::SETTING_COUNT - 1);
@@ -82,7 +65,7 @@ void check_ini(FuzzedDataProvider& input) {
   const std::string file = input.ConsumeRemainingBytesAsString();
 
   sy::ini_document doc = sy::ini_document::from_bytes(file);
-  const std::vector<std::string> before = read_all(doc);
+  const std::vector<std::string> before = sy_fuzz::read_all(doc);
   check(doc.bytes() == file);
   check(!doc.modified());
   // A file with a byte-order mark is ini_unicode_fuzz's.
@@ -93,7 +76,7 @@ void check_ini(FuzzedDataProvider& input) {
   doc.write_string(section, key.name, value);
   check(doc.get_string(section, key.name, "\x01none") == value);
 
-  const std::vector<std::string> after = read_all(doc);
+  const std::vector<std::string> after = sy_fuzz::read_all(doc);
   for (size_t i = 0; i < before.size(); ++i)
     if (i / 2 != which) check(after[i] == before[i]);
 

@@ -6,7 +6,7 @@
 
 #include "common/ini_document.h"
 #include "common/schema.h"
-#include "fuzz/gbk_keys.h"
+#include "fuzz/ini_fuzz_support.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -63,8 +63,6 @@ class pair_converter : public sy::ini_text_converter {
 
 const pair_converter CONVERTER;
 
-bool is_blank(char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\v' || ch == '\f' || ch == 0x1A; }
-
 // A value that the file holds as written: one line, no zero, what the
 // converter gives back, no blanks at its ends, no quotes around it. Cut to
 // the 259 bytes a read returns, at a character's end.
@@ -79,23 +77,9 @@ std::string storable(std::string value) {
     whole = i;
   }
   value.resize(whole);
-  while (!value.empty() && is_blank(value.back())) value.pop_back();
-  size_t first = 0;
-  while (first < value.size() && is_blank(value[first])) ++first;
-  value.erase(0, first);
-  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-    value.back() = 'x';
-  return value;
+  return sy_fuzz::without_what_a_read_drops(value);
 }
 
-std::vector<std::string> read_all(const sy::ini_document& doc) {
-  std::vector<std::string> values;
-  for (const sy_fuzz::gbk_key& key : sy_fuzz::gbk_keys()) {
-    values.push_back(doc.get_string(key.section, key.name, "\x01none"));
-    values.push_back(std::to_string(doc.get_int(key.section, key.name, 0x7A7A7A7A)));
-  }
-  return values;
-}
 
 }  // namespace
 
@@ -110,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sy::ini_document doc = sy::ini_document::from_bytes(file, &CONVERTER);
   check(doc.encoding() != sy::ini_encoding::ansi);
   check(doc.bytes() == file);
-  const std::vector<std::string> before = read_all(doc);
+  const std::vector<std::string> before = sy_fuzz::read_all(doc);
 
   const sy_fuzz::gbk_key& key = sy_fuzz::gbk_keys()[which];
   const std::string& section = key.section;
@@ -131,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++same_back;
   check(file.size() - same_front - same_back <= sy::INI_TEXT_LIMIT * 4 + 64);
 
-  const std::vector<std::string> after = read_all(doc);
+  const std::vector<std::string> after = sy_fuzz::read_all(doc);
   for (size_t i = 0; i < before.size(); ++i)
     if (i / 2 != which) check(after[i] == before[i]);
 
