@@ -43,10 +43,6 @@ BYTE system_font_quality() {
   return type == FE_FONTSMOOTHINGSTANDARD ? ANTIALIASED_QUALITY : DEFAULT_QUALITY;
 }
 
-// Our literals are GBK bytes; a message that must also show a character
-// GBK cannot hold is built in UTF-16 from them.
-std::u16string widen(const std::string& gbk) { return cp936_codec().decode(gbk); }
-
 // What the system says about `error`, in the system's language, without the
 // line end it comes with; empty when it has nothing to say.
 std::wstring system_text(DWORD error) {
@@ -217,24 +213,22 @@ void editor_form::report_save_failure(const wchar_t* what, DWORD error, const st
 }
 
 void editor_form::refuse_unencodable(size_t index, size_t line, char32_t code_point) {
-  char before[64], after[128];
-  std::snprintf(before, sizeof before, "第 %zu 行的字符“", line);
-  std::snprintf(after, sizeof after, "”（U+%04X）不能以 GBK 存盘。\r\n请改掉这个字符后再存盘。",
-                static_cast<unsigned>(code_point));
-  std::u16string message = widen(before);
-  if (code_point >= 0x10000) {
-    message += char16_t(0xD800 + ((code_point - 0x10000) >> 10));
-    message += char16_t(0xDC00 + ((code_point - 0x10000) & 0x3FF));
-  } else {
-    message += char16_t(code_point);
-  }
-  message += widen(after);
-  // Show the user where it is.
   const size_t units = code_point >= 0x10000 ? 2 : 1;
+  std::wstring character;
+  if (units == 2) {
+    character += wchar_t(0xD800 + ((code_point - 0x10000) >> 10));
+    character += wchar_t(0xDC00 + ((code_point - 0x10000) & 0x3FF));
+  } else {
+    character += wchar_t(code_point);
+  }
+  wchar_t code[16];
+  std::swprintf(code, sizeof code / sizeof *code, L"U+%04X", static_cast<unsigned>(code_point));
+  const std::wstring message = L"第 " + std::to_wstring(line) + L" 行的字符“" + character + L"”（" + code +
+                               L"）不能以 GBK 存盘。\r\n请改掉这个字符后再存盘。";
+  // Show the user where it is.
   SendMessageW(text_area.handle(), EM_SETSEL, index, index + units);
   SendMessageW(text_area.handle(), EM_SCROLLCARET, 0, 0);
-  MessageBoxW(main_window.handle(), reinterpret_cast<const wchar_t*>(message.c_str()), INFORMATION,
-              MB_OK | MB_ICONWARNING);
+  MessageBoxW(main_window.handle(), message.c_str(), INFORMATION, MB_OK | MB_ICONWARNING);
 }
 
 void editor_form::on_command(unsigned id) {

@@ -247,7 +247,9 @@ TEST_F(editor_find_test, ctrl_f_a_word_enter_enter_then_f3_and_shift_f3) {
   SendMessageW(edit, EM_SETSEL, 5, 6);  // the hanzi of line 0
   press('F', VK_CONTROL);
   ASSERT_TRUE(wait_until([&] { return (dialog = find_dialog()) != nullptr; }));
-  if (!wine_find_dialog_mangles_hanzi()) EXPECT_EQ(text_of(GetDlgItem(dialog, FIND_TEXT_BOX_ID)), u"工");
+  if (!wine_find_dialog_mangles_hanzi()) {
+    EXPECT_EQ(text_of(GetDlgItem(dialog, FIND_TEXT_BOX_ID)), u"工");
+  }
   press(VK_ESCAPE);
   ASSERT_TRUE(wait_until([&] { return find_dialog() == nullptr; }));
   ASSERT_NO_FATAL_FAILURE(activate(editor->main_window()));

@@ -179,7 +179,9 @@ void expect_every_control_placed_for(const settings_form& form, int dpi) {
     EXPECT_EQ(r.top, wanted.top);
     EXPECT_EQ(r.right - r.left, wanted.right - wanted.left);
     EXPECT_EQ(r.bottom - r.top, wanted.bottom - wanted.top);
-    if (row.kind != plain_panel && row.kind != raised_panel) EXPECT_EQ(font_height(row.control.handle()), MulDiv(12, dpi, 96));
+    if (row.kind != plain_panel && row.kind != raised_panel) {
+      EXPECT_EQ(font_height(row.control.handle()), MulDiv(12, dpi, 96));
+    }
   }
 }
 
