@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace sy {
+// Failures name the key by its number rather than as a raw byte.
+void PrintTo(setting key, std::ostream* out) { *out << "key " << int(key); }
+}  // namespace sy
 
 namespace {
 
