@@ -328,8 +328,7 @@ TEST_F(settings_program, a_key_changed_by_another_program_while_open_survives_ok
   dialog_process dialog("");
   ASSERT_NE(dialog.wait_for_window(), nullptr);
 
-  ASSERT_TRUE(WritePrivateProfileStringW(sy::wide_from_gbk("系统设置").c_str(), sy::wide_from_gbk("候选项数").c_str(),
-                                         L"9", sy::wide_from_gbk(install.settings_path()).c_str()));
+  install.write_file("shuoyun.ini", "[系统设置]\r\n候选项数=9\r\n候选窗光标跟随=0\r\n");
   ASSERT_EQ(value_in(install.read_file("shuoyun.ini"), "候选项数"), "9") << "the other program's change is on disk";
   HWND follow = dialog.find_control("Button", "候选窗光标跟随");
   ASSERT_NE(follow, nullptr);
