@@ -367,8 +367,11 @@ TEST_F(settings_program, a_second_start_brings_the_open_dialog_to_the_front_and_
   HWND front = CreateWindowExA(WS_EX_TOPMOST, "STATIC", "front", WS_POPUP | WS_VISIBLE, 0, 0, 80, 40, nullptr,
                                nullptr, nullptr, nullptr);
   ASSERT_NE(front, nullptr);
-  SetForegroundWindow(front);
-  pump_messages_for(100);
+  // The display's focus events may take the front away once more at first.
+  for (int tries = 0; tries < 40 && GetForegroundWindow() != front; ++tries) {
+    SetForegroundWindow(front);
+    pump_messages_for(50);
+  }
   ASSERT_EQ(GetForegroundWindow(), front);
   SetWindowPos(front, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
