@@ -1,8 +1,11 @@
 // Moving the settings between shuoyun.ini and the dialog's controls. The file
 // is read whole when the dialog opens and written whole, in one atomic step,
 // when the user confirms; every line that is not one of our keys stays as it
-// was, byte for byte.
+// was, byte for byte, and so does every key of ours that another program
+// changed while the dialog was open and the user did not.
 
+#include "common/conversions.h"
+#include "common/settings_save_plan.h"
 #include "common/win/gbk_text.h"
 #include "common/win/ini_file.h"
 #include "settings/setting_bindings.h"
@@ -10,29 +13,15 @@
 
 #include <windows.h>
 
-#include <optional>
 #include <string>
 
 namespace sy {
 
 namespace {
 
-// The multi-line candidate window shows more entries at once, so the input
-// method's counts and its full-code rule are set to suit the style whenever
-// the user moves to or away from it; the two count fields are not consulted.
-constexpr int MULTI_LINE_STYLE = 2;
-
-struct style_defaults {
-  const char* search_total;
-  const char* candidate_count;
-  const char* phrases_at_full_code;
-};
-
-std::optional<style_defaults> defaults_for_style_change(int loaded_style, int chosen_style) {
-  if (loaded_style == MULTI_LINE_STYLE && chosen_style != MULTI_LINE_STYLE) return style_defaults{"5", "3", "1"};
-  if (loaded_style != MULTI_LINE_STYLE && chosen_style == MULTI_LINE_STYLE) return style_defaults{"9", "6", "0"};
-  return std::nullopt;
-}
+// Another program that keeps rewriting the file between our read and our
+// write gets this many chances before the save gives up and says so.
+constexpr int SAVE_ATTEMPTS = 5;
 
 void write_key(ini_document& document, setting id, const std::string& text) {
   const key_info& key = key_of(id);
@@ -58,6 +47,7 @@ void settings_form::load_settings() {
   // A file that exists but cannot be read shows the defaults; remembering
   // why keeps "确认" from writing those defaults over the user's settings.
   settings_read_error = loaded.error;
+  loaded_file = loaded.document.bytes();
 
   for (const setting key : load_order()) load_binding(*this, binding_of(key), loaded.document);
   // Both dependants of the alarm start enabled; only an alarm that is off
@@ -70,23 +60,43 @@ void settings_form::load_settings() {
   loaded_style_index = style_combo.selected_index();
 }
 
+setting_texts settings_form::control_texts(int32_t hotkey) const {
+  setting_texts texts;
+  for (const setting_binding& binding : setting_bindings())
+    texts[size_t(binding.key)] =
+        binding.kind == binding_kind::hotkey ? format_padded_decimal(hotkey) : saved_text(*this, binding);
+  return texts;
+}
+
+// Taken after the start-up rules have acted, with the hotkey as "确认" takes
+// it from the list: a key that still gives this text at "确认" is one the
+// user left alone.
+void settings_form::remember_start_texts() { texts_at_start = control_texts(selected_hotkey_code()); }
+
 unsigned long settings_form::save_settings() {
   if (settings_read_error != 0) return settings_read_error;
-  // Read again rather than reuse the start-up copy: the editor or the input
-  // method may have changed other lines of the file while the dialog was open.
-  ini_load_result current = load_ini_file(settings_path);
-  if (current.error != 0) return current.error;
-  ini_document& document = current.document;
-
-  for (const setting_binding& binding : setting_bindings())
-    write_key(document, binding.key, saved_text(*this, binding));
-  if (const auto defaults = defaults_for_style_change(loaded_style_index, style_combo.selected_index())) {
-    write_key(document, setting::search_total, defaults->search_total);
-    write_key(document, setting::candidate_count, defaults->candidate_count);
-    write_key(document, setting::phrases_at_full_code, defaults->phrases_at_full_code);
+  const setting_texts shown = control_texts(hotkey_code);
+  for (int attempt = 0; attempt < SAVE_ATTEMPTS; ++attempt) {
+    // Read again rather than reuse the start-up copy: the editor or the input
+    // method may have changed the file while the dialog was open.
+    ini_load_result current = load_ini_file(settings_path);
+    if (current.error != 0) return current.error;
+    const std::string on_disk = current.document.bytes();
+    // A file that is empty or gone now holds no settings of anyone's to keep.
+    const bool changed_by_others = !on_disk.empty() && on_disk != loaded_file;
+    const settings_save_plan plan =
+        plan_settings_save(texts_at_start, shown, loaded_style_index, style_combo.selected_index(), changed_by_others);
+    for (const setting_binding& binding : setting_bindings()) {
+      const size_t key = size_t(binding.key);
+      if (plan.written[key]) write_key(current.document, binding.key, plan.texts[key]);
+    }
+    // The file is compared with what we read under the very handle that
+    // writes it: a change that lands in between is read and kept next round.
+    bool changed_meanwhile = false;
+    const DWORD error = save_ini_file_if_unchanged(settings_path, current.document, on_disk, changed_meanwhile);
+    if (!changed_meanwhile) return error;
   }
-
-  return save_ini_file(settings_path, document);
+  return ERROR_SHARING_VIOLATION;
 }
 
 // The user's choices are still in the controls, so they can remove the cause

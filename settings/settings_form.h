@@ -13,6 +13,7 @@
 // list, colour_preview.cpp the preview and its pickers, option_rules.cpp the
 // rules between options.
 
+#include "common/settings_save_plan.h"
 #include "settings/key_table.h"
 #include "ui/colour_dialog.h"
 #include "ui/controls.h"
@@ -146,6 +147,8 @@ struct settings_form : message_handler {
   std::wstring settings_path;       // install_directory + "\shuoyun.ini"; "" when the key was not opened
   int32_t loaded_style_index = -1;  // the style selected right after loading; -1 = none
   unsigned long settings_read_error = 0;  // why an existing shuoyun.ini could not be read; 0 = read or absent
+  std::string loaded_file;          // shuoyun.ini's bytes as loaded; empty when there was none
+  setting_texts texts_at_start;     // what "确认" would have written right after start-up
   int32_t hotkey_code = DEFAULT_HOTKEY_CODE;
   key_table_entries key_table;
   // The tooltip window keeps pointers into these slots, so they live as long as the form.
@@ -176,8 +179,12 @@ struct settings_form : message_handler {
 
   // Loading and saving (load_save.cpp).
   void load_settings();
-  // Writes every key: 0, or the system error code (on_ok then tells the
-  // user, notifies nobody and stays open).
+  // Each key's text as its control gives it for the file, the hotkey as given.
+  setting_texts control_texts(int32_t hotkey) const;
+  void remember_start_texts();  // the last step of start_up
+  // Writes every key, or, when another program changed the file since it was
+  // loaded, only the keys the user changed: 0, or the system error code
+  // (on_ok then tells the user, notifies nobody and stays open).
   unsigned long save_settings();
   void report_save_failure(unsigned long error);
 

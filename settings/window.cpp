@@ -73,6 +73,7 @@ void settings_form::start_up() {
   fill_hotkey_list();
   apply_joint_search_rule();
   apply_background_image_rule();
+  remember_start_texts();
 }
 
 void settings_form::read_install_location() {

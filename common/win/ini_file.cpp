@@ -62,4 +62,9 @@ DWORD save_ini_file(const std::wstring& path, const ini_document& document) {
   return save_file_safely(path, document.bytes());
 }
 
+DWORD save_ini_file_if_unchanged(const std::wstring& path, const ini_document& document, std::string_view expected,
+                                 bool& changed) {
+  return save_file_if_unchanged(path, document.bytes(), expected, changed);
+}
+
 }  // namespace sy

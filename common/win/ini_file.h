@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 namespace sy {
 
@@ -27,5 +28,13 @@ ini_load_result load_ini_file(const std::wstring& path);
 // Writes the document's bytes as the whole file (save_file_safely):
 // 0, or the system error code with the file unchanged.
 DWORD save_ini_file(const std::wstring& path, const ini_document& document);
+
+// The same, but only while the file still holds `expected` (the bytes that
+// load_ini_file read, empty for a missing file), compared under the handle
+// that writes (save_file_if_unchanged). When another program changed the file
+// since, nothing is written and `changed` is set: load it again and redo the
+// changes on what it holds now.
+DWORD save_ini_file_if_unchanged(const std::wstring& path, const ini_document& document, std::string_view expected,
+                                 bool& changed);
 
 }  // namespace sy

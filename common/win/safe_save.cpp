@@ -543,16 +543,46 @@ DWORD write_in_place(const save_names& names, std::string_view bytes, HANDLE tar
   return error;
 }
 
-}  // namespace
+// Whether the open file's whole content is `expected`.
+DWORD holds_exactly(HANDLE file, std::string_view expected, bool& same) {
+  uint64_t size = 0;
+  if (const DWORD error = size_of(file, size)) return error;
+  same = size == expected.size();
+  if (!same) return 0;
+  if (const DWORD error = seek_to(file, 0)) return error;
+  size_t offset = 0;
+  return stream(file, size, [&](const char* data, DWORD count) -> DWORD {
+    same = same && expected.compare(offset, count, data, count) == 0;
+    offset += count;
+    return 0;
+  });
+}
 
-DWORD save_file_safely(const std::wstring& path, std::string_view bytes, save_failure* detail) {
+// save_file_safely, and with `expected` set save_file_if_unchanged.
+DWORD save(const std::wstring& path, std::string_view bytes, const std::string_view* expected, bool* changed,
+           save_failure* detail) {
   if (detail) detail->backup_path.clear();
   save_names names;
   if (const DWORD error = names_for(path, names)) return error;
 
+  // A missing file holds the empty content; one that appears meanwhile
+  // makes the rename of create_new fail.
+  const auto create = [&] {
+    if (expected && !expected->empty()) {
+      *changed = true;
+      return DWORD{0};
+    }
+    const DWORD error = create_new(names, bytes);
+    if (expected && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)) {
+      *changed = true;
+      return DWORD{0};
+    }
+    return error;
+  };
+
   DWORD attributes = 0;
   if (const DWORD error = check_writable(names, attributes)) {
-    return error == ERROR_FILE_NOT_FOUND ? create_new(names, bytes) : error;
+    return error == ERROR_FILE_NOT_FOUND ? create() : error;
   }
 
   // With delete access and sharing only reading, the open succeeds only when
@@ -563,7 +593,7 @@ DWORD save_file_safely(const std::wstring& path, std::string_view bytes, save_fa
   if (!may_replace) target = open_target(names, 0);
   if (!target.valid()) {
     const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND ? create_new(names, bytes) : error;  // deleted meanwhile
+    return error == ERROR_FILE_NOT_FOUND ? create() : error;  // deleted meanwhile
   }
 
   // A file that another program deleted while holding it open lives on only
@@ -576,12 +606,40 @@ DWORD save_file_safely(const std::wstring& path, std::string_view bytes, save_fa
 
   if (const DWORD error = settle_leftovers(names, target.get(), detail)) return error;
 
+  // Nobody else can write the file while we hold it, so what we find here is
+  // what we replace. True when the caller expects nothing or the file holds
+  // what it expects; otherwise `error` says why it could not be read, or
+  // *changed is set.
+  const auto still_expected = [&](DWORD& error) {
+    error = 0;
+    if (!expected) return true;
+    bool same = false;
+    error = holds_exactly(target.get(), *expected, same);
+    if (error == 0 && !same) *changed = true;
+    return error == 0 && same;
+  };
+  DWORD error = 0;
+  if (!still_expected(error)) return error;
+
   if (may_replace) {
-    DWORD error = 0;
     if (try_replace(names, bytes, attributes, target, error)) return 0;
     if (error != 0) return error;
+    // The file was let go for a moment: look again.
+    if (!still_expected(error)) return error;
   }
   return write_in_place(names, bytes, target.get(), detail);
+}
+
+}  // namespace
+
+DWORD save_file_safely(const std::wstring& path, std::string_view bytes, save_failure* detail) {
+  return save(path, bytes, nullptr, nullptr, detail);
+}
+
+DWORD save_file_if_unchanged(const std::wstring& path, std::string_view bytes, std::string_view expected,
+                             bool& changed, save_failure* detail) {
+  changed = false;
+  return save(path, bytes, &expected, &changed, detail);
 }
 
 DWORD recover_interrupted_save(const std::wstring& path, save_failure* detail) {

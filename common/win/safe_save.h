@@ -55,6 +55,15 @@ struct save_failure {
 // and writing it would.
 DWORD save_file_safely(const std::wstring& path, std::string_view bytes, save_failure* detail = nullptr);
 
+// As save_file_safely, but only while the file holds exactly `expected` (a
+// missing file holds the empty content). The content is compared through the
+// handle that then writes, which no other program may write while we hold it,
+// so a write of another program after the caller read the file is never
+// overwritten unseen. When the file holds something else, nothing is written,
+// `changed` is set and the result is 0; read it again and start over.
+DWORD save_file_if_unchanged(const std::wstring& path, std::string_view bytes, std::string_view expected,
+                             bool& changed, save_failure* detail = nullptr);
+
 // Finishes what a killed save of `path` left behind: a half-written file gets
 // its old content back from the copy, and a leftover copy or temporary file
 // that is no longer needed is removed. Cheap when there is nothing to do.

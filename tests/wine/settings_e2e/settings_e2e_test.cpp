@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
+#include <vector>
 
 namespace sy_test {
 namespace {
@@ -315,6 +317,133 @@ TEST_F(settings_program, a_vanished_installation_directory_is_reported) {
   dialog_process dialog("");
   ASSERT_NE(dialog.wait_for_window(), nullptr);
   expect_failed_save_is_reported(dialog, gone + "\\shuoyun.ini", input_method, "<missing>");
+}
+
+// Another program (the editor, the input method) saved shuoyun.ini while the
+// dialog was open: its change and the user's both end up in the file.
+TEST_F(settings_program, a_key_changed_by_another_program_while_open_survives_ok) {
+  const char before[] = "[系统设置]\r\n候选项数=3\r\n候选窗光标跟随=0\r\n";
+  install.write_file("shuoyun.ini", before);
+  install.register_directory();
+  dialog_process dialog("");
+  ASSERT_NE(dialog.wait_for_window(), nullptr);
+
+  install.write_file("shuoyun.ini", "[系统设置]\r\n候选项数=9\r\n候选窗光标跟随=0\r\n");
+  ASSERT_EQ(value_in(install.read_file("shuoyun.ini"), "候选项数"), "9") << "the other program's change is on disk";
+  HWND follow = dialog.find_control("Button", "候选窗光标跟随");
+  ASSERT_NE(follow, nullptr);
+  SendMessageA(follow, BM_CLICK, 0, 0);
+  press_and_expect_exit(dialog, "确认");
+
+  const std::string file = install.read_file("shuoyun.ini");
+  EXPECT_EQ(value_in(file, "候选项数"), "9");
+  EXPECT_EQ(value_in(file, "候选窗光标跟随"), "1");
+  EXPECT_EQ(value_in(file, "使用全半角切换快捷键"), "<absent>") << "a key the user left alone was written: " << file;
+  EXPECT_EQ(input_method.reload_codes(), std::vector<int>{105});
+}
+
+// The visible settings dialogs on the desktop.
+std::vector<HWND> open_dialogs() {
+  std::vector<HWND> dialogs;
+  EnumWindows(
+      [](HWND window, LPARAM list) CALLBACK -> BOOL {
+        if (IsWindowVisible(window) && window_text(window).rfind("朔云中文系统设置", 0) == 0)
+          reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&dialogs));
+  return dialogs;
+}
+
+// A second start for the dialog that is open already ends at once with 0,
+// sends nothing and brings the open one to the front, which still saves.
+TEST_F(settings_program, a_second_start_brings_the_open_dialog_to_the_front_and_ends) {
+  install.write_file("shuoyun.ini", USER_FILE);
+  install.register_directory();
+  dialog_process first("");
+  HWND window = first.wait_for_window();
+  ASSERT_NE(window, nullptr);
+  // Another window is in front when the second start comes.
+  HWND front = CreateWindowExA(WS_EX_TOPMOST, "STATIC", "front", WS_POPUP | WS_VISIBLE, 0, 0, 80, 40, nullptr,
+                               nullptr, nullptr, nullptr);
+  ASSERT_NE(front, nullptr);
+  // The display's focus events may take the front away once more at first.
+  for (int tries = 0; tries < 40 && GetForegroundWindow() != front; ++tries) {
+    SetForegroundWindow(front);
+    pump_messages_for(50);
+  }
+  ASSERT_EQ(GetForegroundWindow(), front);
+  SetWindowPos(front, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+
+  dialog_process second("");
+  ASSERT_TRUE(second.wait_for_exit());
+  EXPECT_EQ(second.exit_code(), 0u);
+  pump_messages_for(200);
+  EXPECT_EQ(GetForegroundWindow(), window);
+  EXPECT_EQ(open_dialogs(), std::vector<HWND>{window});
+  EXPECT_EQ(messages_received(), 0u);
+  DestroyWindow(front);
+
+  HWND follow = first.find_control("Button", "候选窗光标跟随");
+  ASSERT_NE(follow, nullptr);
+  SendMessageA(follow, BM_CLICK, 0, 0);
+  press_and_expect_exit(first, "确认");
+  EXPECT_EQ(value_in(install.read_file("shuoyun.ini"), "候选窗光标跟随"), "1");
+  EXPECT_EQ(input_method.reload_codes(), std::vector<int>{105});
+}
+
+// Started together, before either shows its window: one dialog stays.
+TEST_F(settings_program, two_starts_at_once_leave_one_dialog) {
+  install.register_directory();
+  dialog_process a(""), b("");
+  const DWORD end = GetTickCount() + 20000;
+  while (a.running() && b.running() && static_cast<LONG>(end - GetTickCount()) > 0) pump_messages_for(50);
+  ASSERT_NE(a.running(), b.running()) << "both ended, or both still run";
+  dialog_process& ended = a.running() ? b : a;
+  dialog_process& open = a.running() ? a : b;
+  EXPECT_TRUE(ended.wait_for_exit());
+  EXPECT_EQ(ended.exit_code(), 0u);
+  HWND window = open.wait_for_window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(open_dialogs(), std::vector<HWND>{window});
+  press_and_expect_exit(open, "确认");
+  EXPECT_EQ(input_method.reload_codes(), std::vector<int>{105});
+}
+
+// The installation is one whatever the spelling of its directory; each
+// variant has a dialog of its own.
+TEST_F(settings_program, which_second_starts_open_a_dialog_of_their_own) {
+  std::string other_spelling = install.directory() + "\\";
+  for (char& c : other_spelling) c = char(std::toupper(static_cast<unsigned char>(c)));  // ASCII letters only
+  ASSERT_NE(other_spelling, install.directory() + "\\");
+  struct row {
+    const char* name;
+    const char* value_name;  // the registry value the second start reads
+    std::string directory;
+    const char* arguments;
+    bool own_dialog;
+  } rows[] = {
+      {"same directory, other spelling", "系统目录", other_spelling, "", false},
+      {"the 98 variant of the same directory", "系统目录98", install.directory(), "98", true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    install.register_directory();
+    dialog_process first("");
+    ASSERT_NE(first.wait_for_window(), nullptr);
+    install.register_value(r.value_name, r.directory);
+    dialog_process second(r.arguments);
+    if (r.own_dialog) {
+      EXPECT_NE(second.wait_for_window(), nullptr);
+      EXPECT_EQ(open_dialogs().size(), 2u);
+      press_and_expect_exit(second, "放弃");
+    } else {
+      ASSERT_TRUE(second.wait_for_exit());
+      EXPECT_EQ(second.exit_code(), 0u);
+      EXPECT_EQ(open_dialogs().size(), 1u);
+    }
+    press_and_expect_exit(first, "放弃");
+  }
 }
 
 // Skins are offered by the names the input method can find in its GBK file:

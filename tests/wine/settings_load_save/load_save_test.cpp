@@ -1,6 +1,5 @@
 // Loading shuoyun.ini into the dialog and saving it back: what each stored
 // text shows as, and what the dialog writes for it when the user confirms.
-#include "common/ini_document.h"
 #include "common/win/gbk_text.h"
 #include "tests/wine/settings_load_save/open_dialog.h"
 #include "tests/wine/standin/standin_process.h"
@@ -15,9 +14,15 @@
 namespace sy_test {
 namespace {
 
-// The written value of a key, "<absent>" when the file lacks it.
-std::string written(const std::string& file, const char* section, const char* key) {
-  return sy::ini_document::from_bytes(file).get_string(section, key, "<absent>");
+// The written value of a key as the platform's profile reader, and so the
+// input method, reads it; "<absent>" when the file lacks it.
+std::string written(const std::string& path, const char* section, const char* key) {
+  const std::wstring file = sy::wide_from_gbk(path);
+  WritePrivateProfileStringW(nullptr, nullptr, nullptr, file.c_str());  // no cached copy of an earlier content
+  wchar_t value[260] = {};
+  GetPrivateProfileStringW(sy::wide_from_gbk(section).c_str(), sy::wide_from_gbk(key).c_str(), L"<absent>", value, 260,
+                           file.c_str());
+  return sy::gbk_from_wide(value);
 }
 
 std::string system_section(const std::string& lines) { return "[系统设置]\r\n" + lines; }
@@ -74,7 +79,8 @@ TEST_F(dialog_loading, each_stored_value_comes_back_in_its_written_form) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     open(r.file.c_str());
-    EXPECT_EQ(written(confirm(), r.section, r.key), r.expected);
+    confirm();
+    EXPECT_EQ(written(install.settings_path(), r.section, r.key), r.expected);
     EXPECT_TRUE(close_requested);
     form.reset();
     close_requested = false;
@@ -152,7 +158,7 @@ TEST_F(dialog_loading, skin_list_offers_the_skin_files_and_selects_the_stored_on
     const int selected = form->skin_combo.selected_index();
     EXPECT_EQ(selected < 0 ? "" : form->skin_combo.item_text(selected), r.selected);
     click(form->ok_button);
-    EXPECT_EQ(written(fresh.read_file("shuoyun.ini"), "状态栏", "皮肤名称"), r.selected);
+    EXPECT_EQ(written(fresh.settings_path(), "状态栏", "皮肤名称"), r.selected);
     form.reset();
   }
 }
@@ -163,7 +169,8 @@ TEST_F(dialog_loading, choosing_a_skin_writes_its_name) {
   const std::vector<std::string> items = items_of(form->skin_combo);
   const int blue = int(std::find(items.begin(), items.end(), "l_blue.ini") - items.begin());
   choose(form->skin_combo, blue);
-  EXPECT_EQ(written(confirm(), "状态栏", "皮肤名称"), "l_blue.ini");
+  confirm();
+  EXPECT_EQ(written(install.settings_path(), "状态栏", "皮肤名称"), "l_blue.ini");
 }
 
 using dialog_saving = open_dialog;
@@ -194,9 +201,10 @@ TEST_F(dialog_saving, style_change_rule) {
              .c_str());
     for (const int choice : r.choices) choose(form->style_combo, choice);
     const std::string file = confirm();
-    EXPECT_EQ(written(file, "系统设置", "外码提示个数"), r.search_total);
-    EXPECT_EQ(written(file, "系统设置", "候选项数"), r.candidate_count);
-    EXPECT_EQ(written(file, "系统设置", "全码时才显示词组"), r.full_code);
+    const std::string path = install.settings_path();
+    EXPECT_EQ(written(path, "系统设置", "外码提示个数"), r.search_total);
+    EXPECT_EQ(written(path, "系统设置", "候选项数"), r.candidate_count);
+    EXPECT_EQ(written(path, "系统设置", "全码时才显示词组"), r.full_code);
     EXPECT_EQ(file.find("全码时才显示词组"), file.rfind("全码时才显示词组")) << "one line for the key";
     form.reset();
   }
@@ -215,16 +223,74 @@ TEST_F(dialog_saving, disabled_controls_are_saved_with_their_values) {
   ASSERT_FALSE(form->speaker_alarm_check.is_enabled());
   ASSERT_FALSE(form->speaker_tone_edit.is_enabled());
   form->speaker_tone_edit.set_text("700");
-  const std::string file = confirm();
-  EXPECT_EQ(written(file, "系统设置", "强制扬声器报警"), "0");
-  EXPECT_EQ(written(file, "系统设置", "扬声器报警音调"), "700");
+  confirm();
+  EXPECT_EQ(written(install.settings_path(), "系统设置", "强制扬声器报警"), "0");
+  EXPECT_EQ(written(install.settings_path(), "系统设置", "扬声器报警音调"), "700");
 }
 
-TEST_F(dialog_saving, lines_changed_by_others_while_open_are_kept) {
-  open("[词库]\r\n主码表=a.mb\r\n");
-  install.write_file("shuoyun.ini", "[词库]\r\n主码表=b.mb\r\n");  // the editor saved meanwhile
-  const std::string file = confirm();
-  EXPECT_EQ(file.rfind("[词库]\r\n主码表=b.mb\r\n[状态栏]\r\n", 0), 0u) << file;
+// Values the dialog would write in another form than the file holds them:
+// an unlisted hotkey, a switch of 2, a black without padding, no valid style,
+// and temporary Pinyin on beside the joint search, which start-up turns off.
+const char ODD_FILE[] =
+    "[状态栏]\r\n隐藏状态栏的按键=0\r\n"
+    "[系统设置]\r\n候选项数=3\r\n候选窗光标跟随=2\r\n候选汉字颜色=0,0,0\r\n汉字候选框式样=7\r\n"
+    "[高级设置]\r\n启用临时拼音=1\r\n";
+
+// Another program (the editor, the input method) saved the file while the
+// dialog was open: what it changed stays, and only what the user changed is
+// written; nothing the user left alone is written in the dialog's own form.
+TEST_F(dialog_saving, keys_changed_by_others_while_open_are_kept) {
+  struct row {
+    const char* name;
+    void (*user)(sy::settings_form&);  // what the user does in the dialog
+    const char* expected;              // the file afterwards
+  } rows[] = {
+      {"nothing", [](sy::settings_form&) {},
+       "[状态栏]\r\n隐藏状态栏的按键=0\r\n"
+       "[系统设置]\r\n候选项数=9\r\n候选窗光标跟随=2\r\n候选汉字颜色=0,0,0\r\n汉字候选框式样=7\r\n"
+       "[高级设置]\r\n启用临时拼音=1\r\n[词库]\r\n主码表=b.mb\r\n"},
+      {"one switch", [](sy::settings_form& f) { SendMessageA(f.auto_frequency_check.handle(), BM_CLICK, 0, 0); },
+       "[状态栏]\r\n隐藏状态栏的按键=0\r\n"
+       "[系统设置]\r\n候选项数=9\r\n候选窗光标跟随=2\r\n候选汉字颜色=0,0,0\r\n汉字候选框式样=7\r\n"
+       "[高级设置]\r\n启用临时拼音=1\r\n自动调频=1\r\n[词库]\r\n主码表=b.mb\r\n"},
+      {"to the multi-line style",
+       [](sy::settings_form& f) {
+         f.style_combo.select(2);
+         SendMessageA(GetParent(f.style_combo.handle()), WM_COMMAND,
+                      MAKEWPARAM(GetDlgCtrlID(f.style_combo.handle()), CBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(f.style_combo.handle()));
+       },
+       "[状态栏]\r\n隐藏状态栏的按键=0\r\n"
+       "[系统设置]\r\n候选项数=6\r\n候选窗光标跟随=2\r\n候选汉字颜色=0,0,0\r\n汉字候选框式样=2\r\n"
+       "全码时才显示词组=0\r\n外码提示个数=9\r\n"
+       "[高级设置]\r\n启用临时拼音=1\r\n[词库]\r\n主码表=b.mb\r\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    open(ODD_FILE);
+    std::string theirs = ODD_FILE;
+    const std::string three = "候选项数=3";
+    theirs.replace(theirs.find(three), three.size(), "候选项数=9");
+    theirs += "[词库]\r\n主码表=b.mb\r\n";
+    install.write_file("shuoyun.ini", theirs);
+    r.user(*form);
+    pump();
+    EXPECT_EQ(confirm(), r.expected);
+    EXPECT_TRUE(close_requested);
+    form.reset();
+    close_requested = false;
+  }
+}
+
+// Nobody else wrote: every key is written, as the dialog shows it.
+TEST_F(dialog_saving, an_unchanged_file_gets_every_key) {
+  open(ODD_FILE);
+  confirm();
+  const std::string path = install.settings_path();
+  EXPECT_EQ(written(path, "状态栏", "隐藏状态栏的按键"), "13");
+  EXPECT_EQ(written(path, "系统设置", "候选窗光标跟随"), "0");
+  EXPECT_EQ(written(path, "高级设置", "启用临时拼音"), "0");
+  EXPECT_EQ(written(path, "高级设置", "使用全半角切换快捷键"), "1");
 }
 
 TEST_F(dialog_saving, the_input_method_hears_once_after_the_file_is_complete) {
@@ -239,18 +305,65 @@ TEST_F(dialog_saving, the_input_method_hears_once_after_the_file_is_complete) {
   EXPECT_TRUE(close_requested);
 }
 
-// A failed save is reported and loses nothing: the file stays as it was, the
-// input method hears nothing, and the dialog stays open with the user's choices.
+// The message box that a failed save shows, read and closed as the user would.
+struct message_box_watch {
+  HWND owner = nullptr;
+  std::string texts;
+  std::string caption;
+  int seen = 0;
+};
+message_box_watch g_watch;
+
+void CALLBACK close_message_box(HWND, UINT, UINT_PTR, DWORD) {
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM) CALLBACK -> BOOL {
+        char name[16] = {};
+        GetClassNameA(window, name, sizeof name);
+        if (std::string(name) != "#32770" || GetWindow(window, GW_OWNER) != g_watch.owner) return TRUE;
+        ++g_watch.seen;
+        char text[1024] = {};
+        GetWindowTextA(window, text, sizeof text);
+        g_watch.caption = text;
+        EnumChildWindows(
+            window,
+            [](HWND child, LPARAM) CALLBACK -> BOOL {
+              char part[1024] = {};
+              GetWindowTextA(child, part, sizeof part);
+              g_watch.texts += std::string(part) + "\n";
+              return TRUE;
+            },
+            0);
+        PostMessageA(window, WM_COMMAND, IDOK, 0);
+        return FALSE;
+      },
+      0);
+}
+
+// A failed save is reported and loses nothing: "确认" shows why, the file
+// stays as it was, the input method hears nothing, and the dialog stays open
+// with the user's choices.
 class failed_save : public open_dialog {
 protected:
+  // Presses "确认" and reads and closes the message box it brings.
+  void press_ok_and_close_the_box() {
+    g_watch = message_box_watch{};
+    g_watch.owner = form->settings_window.handle();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, close_message_box);
+    click(form->ok_button);
+    KillTimer(nullptr, timer);
+  }
+
   void expect_refused(unsigned long expected_error, const std::string& before) {
     standin_process input_method(install.path_of("..\\input_method.log"));
     ASSERT_TRUE(input_method.ready());
-    EXPECT_EQ(form->save_settings(), expected_error);
-    pump();
+    press_ok_and_close_the_box();
+    EXPECT_EQ(g_watch.seen, 1);
+    EXPECT_NE(g_watch.texts.find("系统错误代码 " + std::to_string(expected_error)), std::string::npos) << g_watch.texts;
     EXPECT_EQ(install.read_file("shuoyun.ini"), before);
     EXPECT_TRUE(input_method.received().empty());
     EXPECT_FALSE(close_requested);
+    EXPECT_TRUE(IsWindow(form->settings_window.handle()));
   }
 };
 
@@ -291,52 +404,13 @@ TEST_F(failed_save, file_unreadable_when_the_dialog_opened) {
   expect_refused(ERROR_SHARING_VIOLATION, STORED);
 }
 
-// What the user sees of a failure, and that "确认" works again once the cause is gone.
-struct message_box_watch {
-  HWND owner = nullptr;
-  std::string texts;
-  std::string caption;
-  int seen = 0;
-};
-message_box_watch g_watch;
-
-void CALLBACK close_message_box(HWND, UINT, UINT_PTR, DWORD) {
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM) CALLBACK -> BOOL {
-        char name[16] = {};
-        GetClassNameA(window, name, sizeof name);
-        if (std::string(name) != "#32770" || GetWindow(window, GW_OWNER) != g_watch.owner) return TRUE;
-        ++g_watch.seen;
-        char text[1024] = {};
-        GetWindowTextA(window, text, sizeof text);
-        g_watch.caption = text;
-        EnumChildWindows(
-            window,
-            [](HWND child, LPARAM) CALLBACK -> BOOL {
-              char part[1024] = {};
-              GetWindowTextA(child, part, sizeof part);
-              g_watch.texts += std::string(part) + "\n";
-              return TRUE;
-            },
-            0);
-        PostMessageA(window, WM_COMMAND, IDOK, 0);
-        return FALSE;
-      },
-      0);
-}
-
 TEST_F(failed_save, ok_tells_the_user_and_a_later_ok_saves_the_same_choices) {
   install.register_directory("系统目录98");
   open(STORED, "98 0");
   install.set_read_only("shuoyun.ini", true);
   click(form->follow_cursor_check);
 
-  g_watch = message_box_watch{};
-  g_watch.owner = form->settings_window.handle();
-  const UINT_PTR timer = SetTimer(nullptr, 0, 50, close_message_box);
-  click(form->ok_button);
-  KillTimer(nullptr, timer);
+  press_ok_and_close_the_box();
 
   EXPECT_EQ(g_watch.seen, 1);
   EXPECT_EQ(g_watch.caption, "朔云中文系统设置98");
@@ -351,7 +425,8 @@ TEST_F(failed_save, ok_tells_the_user_and_a_later_ok_saves_the_same_choices) {
   EXPECT_TRUE(form->follow_cursor_check.is_checked());
 
   install.set_read_only("shuoyun.ini", false);
-  EXPECT_EQ(written(confirm(), "系统设置", "候选窗光标跟随"), "1");
+  confirm();
+  EXPECT_EQ(written(install.settings_path(), "系统设置", "候选窗光标跟随"), "1");
   EXPECT_TRUE(close_requested);
 }
 

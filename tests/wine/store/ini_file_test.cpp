@@ -103,4 +103,50 @@ TEST(save_ini_file, failure_is_reported_and_the_file_kept) {
   EXPECT_EQ(sy::save_ini_file(sy::wide_from_gbk(dir / "gone\\shuoyun.ini"), document), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
 }
 
+// Another program's write that lands between our read and our write is not
+// overwritten: the save looks at the file under the handle that writes it.
+TEST(save_ini_file_if_unchanged, writes_only_over_the_content_it_was_given) {
+  const std::string other = SETTINGS.substr(0, SETTINGS.size() - 1) + "0";  // same size, last byte differs
+  const std::string grown = SETTINGS + "\r\n";
+  struct row {
+    const char* name;
+    const char* on_disk;  // null: no file
+    std::string expected;
+    bool held_open;  // by a reader that lets others write, as the input method does: written in place
+    bool changed;
+  } rows[] = {
+      {"as read", SETTINGS.c_str(), SETTINGS, false, false},
+      {"as read, held open", SETTINGS.c_str(), SETTINGS, true, false},
+      {"one byte other", other.c_str(), SETTINGS, false, true},
+      {"one byte other, held open", other.c_str(), SETTINGS, true, true},
+      {"grown", grown.c_str(), SETTINGS, false, true},
+      {"still missing", nullptr, "", false, false},
+      {"deleted since", nullptr, SETTINGS, false, true},
+      {"created since", SETTINGS.c_str(), "", false, true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    temp_directory dir;
+    const std::string path = dir / "shuoyun.ini";
+    if (r.on_disk) {
+      ASSERT_TRUE(write_file(path, r.on_disk));
+    }
+    HANDLE holder = INVALID_HANDLE_VALUE;
+    if (r.held_open) {
+      holder = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+      ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    }
+    sy::ini_document document = sy::ini_document::from_bytes(r.expected);
+    document.write_string("系统设置", "候选项数", "9");
+    bool changed = !r.changed;
+    EXPECT_EQ(sy::save_ini_file_if_unchanged(sy::wide_from_gbk(path), document, r.expected, changed), 0u);
+    if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+    EXPECT_EQ(changed, r.changed);
+    EXPECT_EQ(read_file(path), r.changed ? (r.on_disk ? r.on_disk : "<missing>") : document.bytes());
+    EXPECT_EQ(names_in(dir.path()), r.on_disk || !r.changed ? std::vector<std::string>{"shuoyun.ini"}
+                                                            : std::vector<std::string>{});
+  }
+}
+
 }  // namespace
