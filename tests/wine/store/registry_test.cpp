@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,8 @@ struct view_case {
   bool variant_98;
   std::optional<std::string> expected;
 };
+
+void PrintTo(const view_case& c, std::ostream* os) { *os << c.name; }
 
 class registry_view_test : public product_key_test, public ::testing::WithParamInterface<view_case> {};
 
