@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <winioctl.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -287,22 +288,34 @@ bool make_empty_file_of_size(const std::string& path, uint64_t size) {
   return made;
 }
 
-// A 32-bit editor cannot hold a file of 2 GB or more, and no block of memory
-// near that size either. It refuses such a file as it refuses a file it
-// cannot read: the load error box with number 8 (not enough memory) and
-// that exit code, having read nothing. Empty files of that size cost no room
-// and no time.
+// Whether this Linux host under Wine grants any allocation, however large
+// (vm.overcommit_memory 1): a terabyte would then be read into memory.
+bool host_grants_every_allocation() {
+  if (!sy_test::running_under_wine()) return false;
+  const std::optional<std::string> mode = sy_test::file_contents("Z:\\proc\\sys\\vm\\overcommit_memory");
+  return mode && !mode->empty() && (*mode)[0] == '1';
+}
+
+// A file the editor cannot hold is refused as a file it cannot read: the load
+// error box with number 8 (not enough memory) and that exit code, having read
+// nothing. A 32-bit editor holds no file of 2 GB or more, and no block of
+// memory near that size either; no system has memory for a terabyte. Empty
+// files of these sizes cost no room and no time.
 TEST(editor_e2e, a_file_too_large_for_memory_is_refused_with_error_8) {
-  if (sizeof(void*) == 8) GTEST_SKIP() << "the 64-bit editor would read these files whole";
   struct size_case {
     const char* name;
     uint64_t size;
   };
-  const size_case cases[] = {
-      {"2 GB", uint64_t(1) << 31},
-      {"over 4 GB, whose size a 32-bit size_t cuts to 1", (uint64_t(1) << 32) + 1},
-      {"under 2 GB but no block of memory that large", 0x7FFF0000},
-  };
+  std::vector<size_case> cases;
+  if (sizeof(void*) == 4) {
+    cases = {
+        {"2 GB", uint64_t(1) << 31},
+        {"over 4 GB, whose size a 32-bit size_t cuts to 1", (uint64_t(1) << 32) + 1},
+        {"under 2 GB but no block of memory that large", 0x7FFF0000},
+    };
+  }
+  if (!host_grants_every_allocation()) cases.push_back({"1 TB, more than memory", uint64_t(1) << 40});
+  if (cases.empty()) GTEST_SKIP() << "this host would grant a 64-bit editor memory for a terabyte";
   for (const size_case& c : cases) {
     SCOPED_TRACE(c.name);
     temp_directory dir;
