@@ -3,13 +3,20 @@
 #include "common/win/gbk_text.h"
 #include "common/win/safe_save.h"
 
+#include <cstdint>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 namespace sy {
 namespace {
 
 constexpr DWORD READ_PIECE = 1 << 20;
 constexpr DWORD STAMP_PIECE = 1 << 16;  // small enough to stay in the cache while it is hashed
+// No block of memory in this process can hold more (2 GB in a 32-bit one), so
+// a larger file is refused before anything is read; its size would not even
+// fit a size_t there from 4 GB on.
+constexpr uint64_t LARGEST_FILE = uint64_t(PTRDIFF_MAX);
 
 // A streaming 64-bit hash, eight bytes a step. Each step is a bijection of
 // the running value, so two files of one size that differ in a single word
@@ -67,6 +74,19 @@ bool describe(HANDLE file, file_stamp& stamp) {
   return true;
 }
 
+// Room for `size` bytes; false when this process has no block of memory
+// that large.
+bool make_room(std::string& bytes, size_t size) {
+  try {
+    bytes.resize(size);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+}
+
 // Reads up to `size` bytes into `out`; the number read, which is less only
 // at the end of the file. false with the error set.
 bool read_piece(HANDLE file, char* out, DWORD size, DWORD& done) {
@@ -88,15 +108,20 @@ file_contents read_whole_file(const std::wstring& path) {
   content_hasher hasher;
   if (!describe(file, result.stamp)) {
     result.error = GetLastError();
+  } else if (result.stamp.size >= LARGEST_FILE ||
+             // One byte more than the size, so that the read which finds the
+             // end has room without growing (and copying) a large table.
+             !make_room(result.bytes, size_t(result.stamp.size) + 1)) {
+    result.error = ERROR_NOT_ENOUGH_MEMORY;
   } else {
-    // One byte more than the size, so that the read which finds the end has
-    // room without growing (and copying) a large table.
-    result.bytes.resize(size_t(result.stamp.size) + 1);
     size_t filled = 0;
     for (;;) {
       // Read until the end rather than trusting the size: a device or a
       // file on a network share may report none.
-      if (filled == result.bytes.size()) result.bytes.resize(filled + READ_PIECE);
+      if (filled == result.bytes.size() && !make_room(result.bytes, filled + READ_PIECE)) {
+        result.error = ERROR_NOT_ENOUGH_MEMORY;
+        break;
+      }
       const size_t room = result.bytes.size() - filled;
       DWORD done = 0;
       if (!read_piece(file, &result.bytes[filled], DWORD(room < READ_PIECE ? room : READ_PIECE), done)) {
@@ -112,7 +137,7 @@ file_contents read_whole_file(const std::wstring& path) {
     result.stamp.content_hash = hasher.finish();
   }
   if (!CloseHandle(file) && result.error == 0) result.error = GetLastError();
-  if (result.error != 0) result.bytes.clear();
+  if (result.error != 0) std::string().swap(result.bytes);  // the memory too: the error box needs some
   return result;
 }
 

@@ -32,7 +32,8 @@ struct file_contents {
 };
 
 // The whole file. Other processes may read it meanwhile but not write it,
-// so the bytes and the stamp belong together.
+// so the bytes and the stamp belong together. A file larger than this
+// process can hold in memory gives ERROR_NOT_ENOUGH_MEMORY.
 file_contents read_whole_file(const std::wstring& path);
 
 // The stamp of the file as it is now, read the same way; error as above.

@@ -11,6 +11,8 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -116,10 +118,28 @@ void editor_form::load_file() {
   text_area.set_limit(LARGEST_TEXT);
   if (file_argument.empty()) return;
 
+  DWORD error = 0;
+  try {
+    error = show_file();
+  } catch (const std::bad_alloc&) {
+    error = ERROR_NOT_ENOUGH_MEMORY;  // a table under the size limit that does not fit beside its copies
+  } catch (const std::length_error&) {
+    error = ERROR_NOT_ENOUGH_MEMORY;  // its UTF-16 text longer than a string can be here
+  }
+  // Out here every copy of a large text is freed again, so the box has room.
+  if (error != 0) {
+    text_area.set_text(u"");
+    fail_with_file_error(main_window.handle(), error, "load_file");
+  }
+  file_loaded = true;
+  status_bar.set_simple_text(L"当前文件：" + file_argument);
+}
+
+DWORD editor_form::show_file() {
   std::u16string text;
   {
     file_contents file = read_whole_file(file_argument);
-    if (file.error != 0) fail_with_file_error(main_window.handle(), file.error, "load_file");
+    if (file.error != 0) return file.error;
     loaded = file.stamp;
     loaded_text shown = text_from_file_bytes(file.bytes);
     std::string().swap(file.bytes);  // a large table: hold as few copies as possible
@@ -127,8 +147,10 @@ void editor_form::load_file() {
     text = cp936_codec().decode(shown.text);
   }
   text_area.set_text(text);
-  file_loaded = true;
-  status_bar.set_simple_text(L"当前文件：" + file_argument);
+  // A control that found no room for the text holds less of it, and a save
+  // would cut the file short.
+  if (size_t(SendMessageW(text_area.handle(), WM_GETTEXTLENGTH, 0, 0)) != text.size()) return ERROR_NOT_ENOUGH_MEMORY;
+  return 0;
 }
 
 void editor_form::save_and_exit() {
@@ -138,8 +160,16 @@ void editor_form::save_and_exit() {
   }
   std::string bytes;
   {
-    gbk_codec::encode_result encoded =
-        text_area.with_text([](std::u16string_view text) { return cp936_codec().encode(text); });
+    char16_t next = 0;  // the character after a refused stand-in
+    gbk_codec::encode_result encoded = text_area.with_text([&next](std::u16string_view text) {
+      gbk_codec::encode_result result = cp936_codec().encode(text);
+      if (!result.ok() && result.bad_index + 1 < text.size()) next = text[result.bad_index + 1];
+      return result;
+    });
+    if (encoded.reason == gbk_codec::refusal::pairs_with_next) {
+      refuse_pairing_stand_in(encoded.bad_index, encoded.bad_line, encoded.bad_char, next, encoded.paired_char);
+      return;
+    }
     if (!encoded.ok()) {
       refuse_unencodable(encoded.bad_index, encoded.bad_line, encoded.bad_code_point);
       return;
@@ -227,6 +257,25 @@ void editor_form::refuse_unencodable(size_t index, size_t line, char32_t code_po
                                L"）不能以 GBK 存盘。\r\n请改掉这个字符后再存盘。";
   // Show the user where it is.
   SendMessageW(text_area.handle(), EM_SETSEL, index, index + units);
+  SendMessageW(text_area.handle(), EM_SCROLLCARET, 0, 0);
+  MessageBoxW(main_window.handle(), message.c_str(), INFORMATION, MB_OK | MB_ICONWARNING);
+}
+
+void editor_form::refuse_pairing_stand_in(size_t index, size_t line, char16_t stand_in, char16_t next, char16_t paired) {
+  // A stand-in cannot be shown in a box; its byte can.
+  auto describe = [](char16_t ch) {
+    if (ch >= RAW_BYTE_BASE && ch <= RAW_BYTE_BASE + 0xFF) {
+      wchar_t byte[16];
+      std::swprintf(byte, sizeof byte / sizeof *byte, L"字节 %02X", static_cast<unsigned>(ch - RAW_BYTE_BASE));
+      return std::wstring(byte);
+    }
+    return L"“" + std::wstring(1, wchar_t(ch)) + L"”";
+  };
+  const std::wstring message = L"第 " + std::to_wstring(line) + L" 行的单独" + describe(stand_in) + L" 后面紧跟着" +
+                               describe(next) + L"，以 GBK 存盘后两者会连成一个字“" + std::wstring(1, wchar_t(paired)) +
+                               L"”。\r\n请在两者之间加一个空格，或删去其中之一，再存盘。";
+  // Mark both: the change belongs between them.
+  SendMessageW(text_area.handle(), EM_SETSEL, index, index + 2);
   SendMessageW(text_area.handle(), EM_SCROLLCARET, 0, 0);
   MessageBoxW(main_window.handle(), message.c_str(), INFORMATION, MB_OK | MB_ICONWARNING);
 }

@@ -40,6 +40,8 @@ struct editor_form : message_handler {
   // read ends the process with its error number. False when the window could
   // not be created (main_window.creation_error() says why).
   bool build_editor_form(std::wstring file_argument);
+  // A file that cannot be read, or that does not fit in memory (error 8),
+  // ends the process with its error number.
   void load_file();
   // A save that fails says why in a box and keeps editing: the file is as it
   // was, the text and the caret too, and the user can simply try again.
@@ -54,8 +56,11 @@ struct editor_form : message_handler {
   bool translate_message(MSG& message) override { return finder.translate_message(message); }
 
  private:
+  DWORD show_file();  // the file into the text area: the system's error number, 0 when it shows
   bool unchanged_on_disk_or_replace_confirmed();
   void refuse_unencodable(size_t index, size_t line, char32_t code_point);
+  // A stray lead byte's stand-in at `index` that `next` would complete to `paired` on saving.
+  void refuse_pairing_stand_in(size_t index, size_t line, char16_t stand_in, char16_t next, char16_t paired);
   // `backup_path`: where the old content is when it could not be put back.
   void report_save_failure(const wchar_t* what, DWORD error, const std::wstring& backup_path = {});
 };

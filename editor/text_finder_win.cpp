@@ -122,7 +122,7 @@ void text_finder::say_not_found(bool down) const {
   // No wrap-around: the message tells which way the search ran out, and the
   // user can go on from the other end (Ctrl+Home or Ctrl+End, then F3).
   const std::u16string message =
-      std::u16string(down ? u"往下找不到“" : u"往上找不到“") + last_search_ + u"”。";
+      std::u16string(down ? u"往下找不到“" : u"往上找不到“") + quoted_word(last_search_) + u"”。";
   MessageBoxW(dialog_ ? dialog_ : owner_, wide(message), L"信息", MB_OK | MB_ICONINFORMATION);
 }
 

@@ -41,7 +41,12 @@ registry_key open_product_key();
 std::wstring read_registry_text(HKEY key, const wchar_t* value_name);
 
 // The installation directory of the variant: nullopt when the product key
-// cannot be opened, the empty text when the value is missing or too long.
+// cannot be opened in either registry view, the empty text when the value is
+// missing from both or too long. Each value is looked for in the other view
+// when this view's key lacks it (a 32-bit installer on 64-bit Windows writes
+// below Wow6432Node, and another program of ours may have made the key in
+// this view with other values); a value this view holds, even an empty one,
+// is the answer.
 std::optional<std::wstring> read_install_directory(bool variant_98);
 
 }  // namespace sy

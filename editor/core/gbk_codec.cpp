@@ -49,9 +49,10 @@ size_t zero_bytes_before(uint64_t masked) {
 #endif
 }
 
-gbk_codec::encode_result refused(std::u16string_view text, size_t index) {
+gbk_codec::encode_result refused(std::u16string_view text, size_t index, gbk_codec::refusal reason) {
   gbk_codec::encode_result result;
   const char16_t ch = text[index];
+  result.reason = reason;
   result.bad_index = index;
   result.bad_line = line_of(text, index);
   result.bad_char = ch;
@@ -90,8 +91,17 @@ gbk_codec gbk_codec::build(pair_decoder decode_pair, char_encoder encode_char) {
   if (codec.char_to_bytes_[EURO_SIGN] == 0 && encode_char(EURO_SIGN, euro) == 1 && euro[0] == 0x80) {
     codec.byte_80_ = EURO_SIGN;
     codec.char_to_bytes_[EURO_SIGN] = 0x80;
+    // Its stand-in is then never shown, and pasted in it would come back as
+    // the euro sign: GBK cannot hold it.
+    codec.char_to_bytes_[RAW_BYTE_BASE + 0x80] = 0;
   }
   return codec;
+}
+
+unsigned gbk_codec::first_byte_of(char16_t ch) const {
+  if (ch < 0x80) return ch;
+  const uint16_t v = char_to_bytes_[ch];
+  return v >= 0x100 ? unsigned(v >> 8) : v;  // 0 for the zero byte's stand-in, and for what GBK cannot hold
 }
 
 std::u16string gbk_codec::decode(std::string_view gbk) const {
@@ -155,10 +165,20 @@ gbk_codec::encode_result gbk_codec::encode(std::u16string_view text) const {
     const uint16_t v = bytes_of[*p];
     if (v == 0) {
       // The table's 0 means "none", so the zero byte's stand-in is asked for here.
-      if (*p != RAW_BYTE_BASE) return refused(text, size_t(p - text.data()));
+      if (*p != RAW_BYTE_BASE) return refused(text, size_t(p - text.data()), refusal::unencodable);
       *o++ = '\0';
       ++p;
       continue;
+    }
+    // A single byte from 0x81 on is a lead byte's stand-in. Read back, it
+    // would take the next byte as its trail if the two make a character.
+    if (v >= FIRST_LEAD && v < 0x100 && p + 1 != end) {
+      const char16_t paired = pair_to_char_[v << 8 | first_byte_of(p[1])];
+      if (paired != 0) {
+        encode_result result = refused(text, size_t(p - text.data()), refusal::pairs_with_next);
+        result.paired_char = paired;
+        return result;
+      }
     }
     // Both bytes are stored either way; a single raw byte's second one is
     // overwritten next (the buffer holds two bytes per unit, so it fits).

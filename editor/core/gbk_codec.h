@@ -19,6 +19,11 @@
 //
 // What the user types is another matter: a character that GBK cannot hold is
 // reported by encode, never replaced, so the caller can show where it is.
+// So is a stand-in for a lead byte that the user's editing has put right
+// before a character whose first byte would complete it: saved, the two would
+// read back as one double-byte character, and the stray byte and the
+// character after it would both be gone. A text that encodes therefore always
+// decodes to itself.
 
 #include <cstddef>
 #include <cstdint>
@@ -52,18 +57,30 @@ class gbk_codec {
   // byte, and the byte after it is read afresh (so a CR after it stays a CR).
   std::u16string decode(std::string_view gbk) const;
 
+  enum class refusal {
+    none,
+    unencodable,     // a character GBK cannot hold
+    pairs_with_next, // a lead byte's stand-in that the next character's first byte would complete
+  };
+
   struct encode_result {
     static constexpr size_t npos = size_t(-1);
     std::string bytes;         // the GBK bytes; empty when a character was refused
-    size_t bad_index = npos;   // first character GBK cannot hold: 0-based index into the text
+    refusal reason = refusal::none;
+    size_t bad_index = npos;   // first character refused: 0-based index into the text
     size_t bad_line = 0;       // its line, 1-based, counting CR LF line ends as the edit control does
     char16_t bad_char = 0;     // its first UTF-16 unit
     char32_t bad_code_point = 0;  // the whole character (a surrogate pair joined), for a message
+    char16_t paired_char = 0;  // pairs_with_next: the character the stand-in and the next byte would read back as
     bool ok() const { return bad_index == npos; }
   };
   encode_result encode(std::u16string_view text) const;
 
  private:
+  // The first byte `ch` encodes to; 0 when it is no byte to pair with (the
+  // zero byte's stand-in, or a character GBK cannot hold).
+  unsigned first_byte_of(char16_t ch) const;
+
   std::vector<char16_t> pair_to_char_;  // index (lead << 8) | trail; 0 = no character
   std::vector<uint16_t> char_to_bytes_; // index UTF-16 unit >= 0x80: (lead << 8) | trail, a raw byte below 0x100, 0 = none
   char16_t byte_80_ = char16_t(RAW_BYTE_BASE + 0x80);  // what the byte 0x80 shows: the euro sign or its stand-in

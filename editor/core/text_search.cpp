@@ -68,4 +68,12 @@ text_match find_in_text(std::u16string_view text, const search_request& request,
   return {};
 }
 
+std::u16string quoted_word(std::u16string_view word) {
+  if (word.size() <= QUOTED_WORD_LIMIT) return std::u16string(word);
+  size_t cut = QUOTED_WORD_LIMIT;
+  const char16_t last = word[cut - 1];
+  if (last >= 0xD800 && last <= 0xDBFF && word[cut] >= 0xDC00 && word[cut] <= 0xDFFF) --cut;
+  return std::u16string(word.substr(0, cut)) + u"\u2026";
+}
+
 }  // namespace sy

@@ -8,6 +8,7 @@
 // so, and the user decides whether to go on from the other end.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace sy {
@@ -36,5 +37,12 @@ text_match find_in_text(std::u16string_view text, const search_request& request,
 // the letters that GBK holds in both cases. Hanzi and everything else compare
 // only with themselves.
 char16_t fold_case(char16_t ch);
+
+// A searched word as a message quotes it: a word of up to QUOTED_WORD_LIMIT
+// units as it is, a longer one cut to at most that many and followed by
+// "…", so that a box about a word of 255 characters still fits the
+// screen. The cut never splits a surrogate pair.
+inline constexpr size_t QUOTED_WORD_LIMIT = 40;
+std::u16string quoted_word(std::u16string_view word);
 
 }  // namespace sy

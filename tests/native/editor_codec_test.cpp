@@ -204,12 +204,128 @@ TEST(editor_codec, encode_reports_the_first_character_gbk_cannot_hold) {
     SCOPED_TRACE(c.name);
     const gbk_codec::encode_result result = sy_test::system_gbk_codec().encode(c.text);
     EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.reason, gbk_codec::refusal::unencodable);
     EXPECT_EQ(result.bad_index, c.index);
     EXPECT_EQ(result.bad_line, c.line);
     EXPECT_EQ(result.bad_char, c.unit);
     EXPECT_EQ(result.bad_code_point, c.code_point);
     EXPECT_EQ(result.bytes, "") << "half a text must not look like a result";
   }
+}
+
+// A stand-in for a lead byte keeps its byte only while the byte after it
+// does not complete a character; editing can put one there (a letter typed
+// after a stray byte, a line end deleted between two of them). Such a save
+// would read back as one different character, so encode refuses it.
+TEST(editor_codec, refuses_a_lead_byte_stand_in_that_the_next_character_would_complete) {
+  struct pairing_case {
+    const char* name;
+    std::u16string text;
+    size_t index;            // npos: saved as it is
+    size_t line;
+    std::string read_back;   // the two bytes the stand-in and the next character would become
+  };
+  const size_t keeps = gbk_codec::encode_result::npos;
+  const std::u16string chinese = u"\u4E2D";  // D6 D0
+  const pairing_case cases[] = {
+      {"letter typed after a lead byte", u"abc " + std::u16string{raw(0xB9), u'x', u'\r', u'\n'}, 4, 1, "\xB9x"},
+      {"on the second line", std::u16string{u'a', u'\r', u'\n', raw(0x81), u'@'}, 3, 2, "\x81@"},
+      {"hanzi whose lead byte completes it", std::u16string{raw(0xB9)} + chinese, 0, 1, "\xB9\xD6"},
+      {"euro sign, the trail byte 0x80", std::u16string{raw(0xB9), sy::EURO_SIGN}, 0, 1, "\xB9\x80"},
+      {"two stand-ins that make a character", std::u16string{raw(0xB9), raw(0xA1)}, 0, 1, "\xB9\xA1"},
+      {"only the second of two stand-ins pairs", std::u16string{raw(0xFF), raw(0xB9), u'x'}, 1, 1, "\xB9x"},
+      {"at the very end", u"abc " + std::u16string{raw(0xB9)}, keeps, 0, ""},
+      {"before CR LF", std::u16string{raw(0xB9), u'\r', u'\n'}, keeps, 0, ""},
+      {"before a digit, below the trail bytes", std::u16string{raw(0xB9), u'0'}, keeps, 0, ""},
+      {"before 0x7F, no trail byte", std::u16string{raw(0xB9), 0x7F}, keeps, 0, ""},
+      {"before the zero byte's stand-in", std::u16string{raw(0xB9), raw(0x00)}, keeps, 0, ""},
+      {"before the stand-in of 0xFF", std::u16string{raw(0xB9), raw(0xFF)}, keeps, 0, ""},
+      {"0xFF leads nothing", std::u16string{raw(0xFF), u'x'}, keeps, 0, ""},
+      {"zero byte leads nothing", std::u16string{raw(0x00), u'x'}, keeps, 0, ""},
+      {"after a hanzi", chinese + std::u16string{raw(0xB9), u' ', u'x'}, keeps, 0, ""},
+  };
+  const gbk_codec& codec = sy_test::system_gbk_codec();
+  for (const pairing_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const gbk_codec::encode_result result = codec.encode(c.text);
+    if (c.index == keeps) {
+      ASSERT_TRUE(result.ok()) << "refused at " << result.bad_index;
+      EXPECT_EQ(codec.decode(result.bytes), c.text);
+      continue;
+    }
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.reason, gbk_codec::refusal::pairs_with_next);
+    EXPECT_EQ(result.bad_index, c.index);
+    EXPECT_EQ(result.bad_line, c.line);
+    EXPECT_EQ(result.bad_char, c.text[c.index]);
+    const std::u16string merged = codec.decode(c.read_back);
+    ASSERT_EQ(merged.size(), 1u) << "the case's two bytes must be a character";
+    EXPECT_EQ(result.paired_char, merged[0]);
+    EXPECT_EQ(result.bytes, "");
+  }
+  // The tiny table pairs only what it holds.
+  EXPECT_EQ(fake_codec().encode(std::u16string{raw(0x81), u'@'}).reason, gbk_codec::refusal::pairs_with_next);
+  EXPECT_TRUE(fake_codec().encode(std::u16string{raw(0x81), u'B'}).ok());
+}
+
+// Whatever the user puts together from what the editor shows (letters, line
+// ends, hanzi, the euro sign and stand-ins in any order), a text that encodes
+// reads back as itself, and a refusal names a stand-in that would pair.
+TEST(editor_codec, a_text_that_encodes_decodes_to_itself) {
+  const struct {
+    const char* name;
+    const gbk_codec* codec;
+  } tables[] = {{"fake table", &fake_codec()}, {"system table", &sy_test::system_gbk_codec()}};
+  for (const auto& table : tables) {
+    SCOPED_TRACE(table.name);
+    const gbk_codec& codec = *table.codec;
+    std::mt19937 rng(20261213);
+    size_t refusals = 0;
+    for (int round = 0; round < 20000; ++round) {
+      std::u16string text;
+      for (size_t n = rng() % 8; n > 0; --n) {
+        switch (rng() % 7) {
+          // The tiny table's pairs start with 0x81 or 0x82 and end in @ or A: drawn more often.
+          case 0: text += rng() % 2 ? char16_t(u' ' + rng() % 0x5F) : char16_t(u'@' + rng() % 3); break;
+          case 1: text += u"\r\n"; break;
+          case 2: text += codec.decode(std::string{char(0x81 + rng() % 0x7E), char(0x40 + rng() % 0xBF)}); break;
+          case 3: text += sy::EURO_SIGN; break;
+          case 4: text += raw(0x80 + rng() % 4); break;
+          default: text += raw(rng() % 0x100 < 8 ? 0 : 0x80 + rng() % 0x80); break;
+        }
+      }
+      const gbk_codec::encode_result result = codec.encode(text);
+      if (result.ok()) {
+        ASSERT_EQ(codec.decode(result.bytes), text) << "round " << round;
+        continue;
+      }
+      if (result.reason == gbk_codec::refusal::unencodable) {
+        // Only what this table cannot hold: the euro sign without it, and
+        // the stand-in of 0x80 when 0x80 is the euro sign.
+        ASSERT_TRUE(result.bad_char == sy::EURO_SIGN || result.bad_char == raw(0x80)) << "round " << round;
+        continue;
+      }
+      ++refusals;
+      const char16_t stand_in = result.bad_char;
+      ASSERT_TRUE(stand_in > raw(0x80) && stand_in < raw(0xFF)) << "round " << round;
+      ASSERT_LT(result.bad_index + 1, text.size());
+      const gbk_codec::encode_result next = codec.encode(text.substr(result.bad_index + 1, 1));
+      ASSERT_TRUE(next.ok());
+      const std::u16string merged = codec.decode(std::string(1, char(stand_in - sy::RAW_BYTE_BASE)) + next.bytes);
+      ASSERT_EQ(merged[0], result.paired_char) << "round " << round;
+    }
+    EXPECT_GT(refusals, 0u) << "the generator never made a pairing stand-in";
+  }
+}
+
+// Nothing the system table decodes ever shows U+DC80, since 0x80 is the
+// euro sign; pasted in, it would come back as the euro sign, so it is
+// refused like any character GBK cannot hold.
+TEST(editor_codec, the_stand_in_of_0x80_is_refused_where_0x80_is_the_euro_sign) {
+  const gbk_codec::encode_result result = sy_test::system_gbk_codec().encode(std::u16string{u'a', raw(0x80)});
+  EXPECT_EQ(result.reason, gbk_codec::refusal::unencodable);
+  EXPECT_EQ(result.bad_index, 1u);
+  EXPECT_TRUE(fake_codec().encode(std::u16string{raw(0x80)}).ok());
 }
 
 TEST(editor_codec, fake_table_refuses_what_it_does_not_hold) {

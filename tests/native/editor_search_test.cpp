@@ -104,4 +104,37 @@ TEST(editor_search, fold_case_pairs_only_letters) {
   EXPECT_EQ(sy::fold_case(u'Я'), u'я');
 }
 
+// A message quotes at most 40 units of the word (the Find dialog takes 255),
+// then "…"; a surrogate pair at the cut stays whole, left out entirely.
+TEST(editor_search, a_long_word_is_quoted_cut_short) {
+  const std::u16string letters(255, u'w');
+  const std::u16string hanzi(255, u'工');
+  const std::u16string pair = u"\U0001F600";  // two units
+  const std::u16string ellipsis = u"\u2026";
+  struct quote_case {
+    const char* name;
+    std::u16string word;
+    std::u16string quoted;
+  };
+  const quote_case cases[] = {
+      {"short", u"wxyz", u"wxyz"},
+      {"empty", u"", u""},
+      {"one under the limit", letters.substr(0, 39), letters.substr(0, 39)},
+      {"at the limit", letters.substr(0, 40), letters.substr(0, 40)},
+      {"one over the limit", letters.substr(0, 41), letters.substr(0, 40) + ellipsis},
+      {"the Find dialog's longest", letters, letters.substr(0, 40) + ellipsis},
+      {"hanzi over the limit", hanzi.substr(0, 100), hanzi.substr(0, 40) + ellipsis},
+      {"pair across the cut", letters.substr(0, 39) + pair + u"x", letters.substr(0, 39) + ellipsis},
+      {"pair right before the cut", letters.substr(0, 38) + pair + u"x", letters.substr(0, 38) + pair + ellipsis},
+      {"pair right after the cut", letters.substr(0, 40) + pair, letters.substr(0, 40) + ellipsis},
+      {"pair ending at the limit, nothing after", letters.substr(0, 38) + pair, letters.substr(0, 38) + pair},
+      // A lone low surrogate is a stand-in for a byte, no half of a pair.
+      {"stand-in at the cut", letters.substr(0, 39) + char16_t(0xDCB9) + u"x", letters.substr(0, 39) + char16_t(0xDCB9) + ellipsis},
+  };
+  for (const quote_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(sy::quoted_word(c.word), c.quoted);
+  }
+}
+
 }  // namespace

@@ -9,7 +9,9 @@
 #include "tests/wine/standin/standin_process.h"
 
 #include <gtest/gtest.h>
+#include <winioctl.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -267,6 +269,69 @@ TEST(editor_e2e, load_errors_end_the_editor_with_the_system_error_number) {
   }
 }
 
+// A file of `size` bytes that holds no data: made by moving its end, it
+// takes no room on a file system with holes (Wine makes it with ftruncate).
+// False when the file system had to give it real blocks.
+bool make_empty_file_of_size(const std::string& path, uint64_t size) {
+  HANDLE file = CreateFileW(sy::wide_from_gbk(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD ignored = 0;
+  DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);  // Windows needs asking
+  LARGE_INTEGER end;
+  end.QuadPart = LONGLONG(size);
+  FILE_STANDARD_INFO info{};
+  const bool made = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file) &&
+                    GetFileInformationByHandleEx(file, FileStandardInfo, &info, sizeof info) &&
+                    uint64_t(info.EndOfFile.QuadPart) == size && info.AllocationSize.QuadPart < (1 << 20);
+  CloseHandle(file);
+  return made;
+}
+
+// Whether this Linux host under Wine grants any allocation, however large
+// (vm.overcommit_memory 1): a terabyte would then be read into memory.
+bool host_grants_every_allocation() {
+  if (!sy_test::running_under_wine()) return false;
+  const std::optional<std::string> mode = sy_test::file_contents("Z:\\proc\\sys\\vm\\overcommit_memory");
+  return mode && !mode->empty() && (*mode)[0] == '1';
+}
+
+// A file the editor cannot hold is refused as a file it cannot read: the load
+// error box with number 8 (not enough memory) and that exit code, having read
+// nothing. A 32-bit editor holds no file of 2 GB or more, and no block of
+// memory near that size either; no system has memory for a terabyte. Empty
+// files of these sizes cost no room and no time.
+TEST(editor_e2e, a_file_too_large_for_memory_is_refused_with_error_8) {
+  struct size_case {
+    const char* name;
+    uint64_t size;
+  };
+  std::vector<size_case> cases;
+  if (sizeof(void*) == 4) {
+    cases = {
+        {"2 GB", uint64_t(1) << 31},
+        {"over 4 GB, whose size a 32-bit size_t cuts to 1", (uint64_t(1) << 32) + 1},
+        {"under 2 GB but no block of memory that large", 0x7FFF0000},
+    };
+  }
+  if (!host_grants_every_allocation()) cases.push_back({"1 TB, more than memory", uint64_t(1) << 40});
+  if (cases.empty()) GTEST_SKIP() << "this host would grant a 64-bit editor memory for a terabyte";
+  for (const size_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_directory dir;
+    const std::string path = dir / "shuoyun.usr";
+    if (!make_empty_file_of_size(path, c.size)) GTEST_SKIP() << "this file system cannot hold an empty large file";
+    editor_process editor(in_quotes(path));
+    ASSERT_TRUE(editor.wait_until_ready());
+    HWND box = editor.wait_for_box("Error");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(sy_test::box_text(box).rfind("Runtime error 8 at ", 0), 0u) << sy_test::box_text(box);
+    sy_test::press_box_button(box, IDOK);
+    ASSERT_TRUE(editor.wait_for_exit());
+    EXPECT_EQ(editor.exit_code(), DWORD(ERROR_NOT_ENOUGH_MEMORY));
+  }
+}
+
 // The user ends the other program while the load error is shown and chooses
 // "存盘退出" of the empty window: that must not replace the table with nothing.
 TEST(editor_e2e, under_the_load_error_box_no_command_is_taken) {
@@ -474,6 +539,49 @@ TEST(editor_e2e, save_refuses_a_typed_character_that_gbk_cannot_hold) {
   // The character is marked, and the mark shows: the text has the focus.
   EXPECT_EQ(editor.selection(), (std::pair<DWORD, DWORD>(DWORD(line_two), DWORD(line_two + 1))));
   EXPECT_EQ(editor.focus(), editor.text_area());
+}
+
+// A stray lead byte is kept as a stand-in; a letter typed right after it
+// would complete it, and the saved file would read back as one hanzi in
+// place of both. The save stops, says where, and marks the two; with a space
+// between them the save goes through, byte for byte.
+TEST(editor_e2e, save_refuses_a_stray_byte_that_the_next_character_would_complete) {
+  temp_directory dir;
+  const std::string path = dir / "shuoyun.usr";
+  write_bytes(path, "aa \xB9\xA4\r\nabc \xB9\r\n");
+  const uint64_t time_before = sy_test::write_time_of(path);
+  sy_test::standin_process input_method(dir / "received.log");
+  editor_process editor(in_quotes(path));
+  ASSERT_TRUE(editor.wait_until_ready());
+  const DWORD after_byte = DWORD(SendMessageW(editor.text_area(), EM_LINEINDEX, 1, 0)) + 5;  // "abc " and the byte
+  SendMessageW(editor.text_area(), EM_SETSEL, after_byte, after_byte);
+  editor.type_text(u"x");
+
+  editor.choose(SAVE_AND_EXIT_COMMAND);
+  HWND box = editor.wait_for_box("信息");
+  ASSERT_NE(box, nullptr);
+  const std::u16string message = sy_test::box_wide_text(box);
+  const std::wstring hanzi = sy::wide_from_gbk("\xB9x");
+  ASSERT_EQ(hanzi.size(), 1u);
+  EXPECT_NE(message.find(u"第 2 行"), std::u16string::npos) << sy_test::box_text(box);
+  EXPECT_NE(message.find(u"字节 B9"), std::u16string::npos);
+  EXPECT_NE(message.find(u"“x”"), std::u16string::npos);
+  EXPECT_NE(message.find(u"“" + std::u16string(1, char16_t(hanzi[0])) + u"”"), std::u16string::npos);
+  sy_test::press_box_button(box, IDOK);
+  EXPECT_FALSE(editor.wait_for_exit(1500));
+  EXPECT_EQ(read_bytes(path), "aa \xB9\xA4\r\nabc \xB9\r\n");
+  EXPECT_EQ(sy_test::write_time_of(path), time_before);
+  EXPECT_EQ(editor.selection(), (std::pair<DWORD, DWORD>(after_byte - 1, after_byte + 1)));
+  EXPECT_EQ(editor.focus(), editor.text_area());
+  EXPECT_EQ(input_method.reload_codes(), std::vector<int>{});
+
+  SendMessageW(editor.text_area(), EM_SETSEL, after_byte, after_byte);
+  editor.type_text(u" ");
+  editor.choose(SAVE_AND_EXIT_COMMAND);
+  ASSERT_TRUE(editor.wait_for_exit());
+  EXPECT_EQ(editor.exit_code(), 0u);
+  EXPECT_EQ(read_bytes(path), "aa \xB9\xA4\r\nabc \xB9 x\r\n");
+  EXPECT_EQ(input_method.reload_codes(), std::vector<int>{113});
 }
 
 TEST(editor_e2e, without_a_file_argument_the_text_is_empty_and_save_keeps_editing) {

@@ -305,4 +305,25 @@ TEST_F(editor_find_test, finds_hanzi_typed_as_characters_and_honours_match_case)
   EXPECT_TRUE(selected(15, 18));
 }
 
+// The Find dialog takes a word of 255 characters; the box that says it is
+// not there quotes its first 40 and "…", and fits on the screen.
+TEST_F(editor_find_test, not_found_box_for_the_longest_word_fits_the_screen) {
+  ASSERT_NO_FATAL_FAILURE(open(code_table(20, {})));
+  press('F', VK_CONTROL);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(wait_until([&] { return (dialog = find_dialog()) != nullptr; }));
+  const std::u16string word(255, u'w');
+  SendMessageW(GetDlgItem(dialog, FIND_TEXT_BOX_ID), WM_SETTEXT, 0, LPARAM(word.c_str()));
+  ASSERT_EQ(text_of(GetDlgItem(dialog, FIND_TEXT_BOX_ID)), word);
+  press(VK_RETURN);
+  HWND box = editor->wait_for_box("信息", WAIT_MS);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box_text_w(box), u"往下找不到“" + word.substr(0, 40) + u"…”。");
+  RECT r{};
+  GetWindowRect(box, &r);
+  EXPECT_LE(r.right - r.left, GetSystemMetrics(SM_CXSCREEN));
+  sy_test::press_box_button(box, IDOK);
+  ASSERT_TRUE(wait_until([&] { return !IsWindow(box); }));
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,55 @@ TEST_F(product_key_test, key_in_the_own_view_wins_over_the_other_view) {
   set_value(OTHER_VIEW, NORMAL_VALUE, text_value("C:\\other"));
   EXPECT_EQ(gbk(sy::read_install_directory(false)), std::optional<std::string>("C:\\own"));
 }
+
+// Each value is looked for in the other view when this view's key does not
+// hold it; a value this view holds is the answer, even when it is empty or
+// too long. In the 32-bit build the other view is the 64-bit one, through
+// WoW64 for real.
+struct view_case {
+  const char* name;
+  bool own_key, other_key;  // the key exists in that view (with the values below, if any)
+  std::vector<std::pair<std::wstring, std::string>> own_values, other_values;  // value name, GBK text
+  bool variant_98;
+  std::optional<std::string> expected;
+};
+
+void PrintTo(const view_case& c, std::ostream* os) { *os << c.name; }
+
+class registry_view_test : public product_key_test, public ::testing::WithParamInterface<view_case> {};
+
+TEST_P(registry_view_test, finds_each_value_in_the_view_that_holds_it) {
+  const view_case& c = GetParam();
+  if (c.own_key) create_key(OWN_VIEW);
+  if (c.other_key) create_key(OTHER_VIEW);
+  for (const auto& [name, text] : c.own_values) set_value(OWN_VIEW, name, text_value(text));
+  for (const auto& [name, text] : c.other_values) set_value(OTHER_VIEW, name, text_value(text));
+  EXPECT_EQ(gbk(sy::read_install_directory(c.variant_98)), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    views, registry_view_test,
+    ::testing::Values(
+        view_case{"value_only_in_the_other_view", true, true, {{VALUE_98, "C:\\own98"}}, {{NORMAL_VALUE, "C:\\other"}},
+                  false, "C:\\other"},
+        view_case{"98_value_only_in_the_other_view", true, true, {{NORMAL_VALUE, "C:\\own"}}, {{VALUE_98, "C:\\other98"}},
+                  true, "C:\\other98"},
+        view_case{"own_view_value_of_the_other_variant_still_its_own", true, true, {{NORMAL_VALUE, "C:\\own"}},
+                  {{VALUE_98, "C:\\other98"}}, false, "C:\\own"},
+        view_case{"empty_own_key", true, true, {}, {{NORMAL_VALUE, "C:\\朔云中文"}}, false, "C:\\朔云中文"},
+        view_case{"own_view_wins", true, true, {{NORMAL_VALUE, "C:\\own"}}, {{NORMAL_VALUE, "C:\\other"}}, false,
+                  "C:\\own"},
+        view_case{"empty_own_value_is_the_answer", true, true, {{NORMAL_VALUE, ""}}, {{NORMAL_VALUE, "C:\\other"}}, false,
+                  ""},
+        view_case{"too_long_own_value_is_the_answer", true, true, {{NORMAL_VALUE, std::string(300, 'd')}},
+                  {{NORMAL_VALUE, "C:\\other"}}, false, ""},
+        view_case{"other_key_missing", true, false, {{VALUE_98, "C:\\own98"}}, {}, false, ""},
+        view_case{"value_in_neither_view", true, true, {{VALUE_98, "C:\\own98"}}, {{VALUE_98, "C:\\other98"}}, false,
+                  ""},
+        view_case{"own_key_missing_other_without_the_value", false, true, {}, {{VALUE_98, "C:\\other98"}}, false, ""},
+        view_case{"own_key_missing_other_with_it", false, true, {}, {{NORMAL_VALUE, "C:\\other"}}, false, "C:\\other"},
+        view_case{"no_key_in_either_view", false, false, {}, {}, false, std::nullopt}),
+    [](const ::testing::TestParamInfo<view_case>& info) { return std::string(info.param.name); });
 
 // What a stored value reads as: 260 bytes of GBK, the terminating zero
 // included, decide what is too long on every code page, and the data is
