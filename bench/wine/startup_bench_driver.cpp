@@ -5,8 +5,10 @@
 // A program is ready when its window is shown, its message loop answers and
 // every part of the window has painted: the time runs from CreateProcess
 // until then. The dialog's descendants are counted on a first, unmeasured
-// start, and the bare window gets that many children. Medians are printed,
-// and their ratio: dialog / bare window.
+// start, and the bare window gets that many children. Medians are printed
+// with their ratio (dialog / bare window), the median of each round's own
+// ratio, and the ratio of the best times: on a busy machine other work only
+// ever adds to a time, so the best runs are the least disturbed.
 // Usage: startup_bench_driver <rounds> <bare window.exe> <dialog> [<other dialog>...]
 // Further dialogs (another build of the program) are timed in the same rounds.
 #include "bench/wine/bench_tables.h"
@@ -158,12 +160,13 @@ int main(int argc, char** argv) {
   }
 
   std::printf("child windows: %s; rounds: %d (median of each)\n", children.c_str(), rounds);
-  std::printf("%-28s %10s %10s %10s\n", "program", "median ms", "best ms", "ratio");
+  std::printf("%-28s %10s %10s %10s %10s\n", "program", "median ms", "best ms", "ratio", "best ratio");
+  const auto best_of = [&](size_t p) { return *std::min_element(times[p].begin(), times[p].end()); };
   for (size_t p = 0; p < programs.size(); ++p) {
-    const double best = *std::min_element(times[p].begin(), times[p].end());
-    const double ratio = p == 0 ? 1.0 : median(times[p]) / median(times[0]);
-    std::printf("%-28s %10.0f %10.0f %9.2fx\n", (p == 0 ? std::string("bare window") : base_name(programs[p])).c_str(),
-                median(times[p]) * 1000, best * 1000, ratio);
+    const double ratio = median(times[p]) / median(times[0]);
+    std::printf("%-28s %10.0f %10.0f %9.2fx %9.2fx\n",
+                (p == 0 ? std::string("bare window") : base_name(programs[p])).c_str(), median(times[p]) * 1000,
+                best_of(p) * 1000, ratio, best_of(p) / best_of(0));
   }
   for (size_t d = 0; d < dialogs.size(); ++d) {
     std::printf("median of the rounds' own ratios, %s: %.2fx\n", base_name(dialogs[d]).c_str(), median(ratios[d]));
