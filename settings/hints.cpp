@@ -104,6 +104,23 @@ void settings_form::register_hint(HWND window) {
   SendMessageW(hint_window, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
+// A tool's area is the control's client rectangle as it was when the tool
+// was added; after a change of DPI the control has another size, so every
+// tool takes its control's rectangle of now.
+void settings_form::follow_hinted_controls() {
+  if (!hint_window) return;
+  const int count = int(SendMessageW(hint_window, TTM_GETTOOLCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    TOOLINFOW tool{};
+    tool.cbSize = TOOL_RECORD_SIZE;
+    wchar_t text[2 * HINT_SLOT_SIZE] = {};  // the query copies the tool's text here
+    tool.lpszText = text;
+    if (!SendMessageW(hint_window, TTM_ENUMTOOLSW, WPARAM(i), reinterpret_cast<LPARAM>(&tool))) continue;
+    GetClientRect(tool.hwnd, &tool.rect);
+    SendMessageW(hint_window, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+}
+
 void settings_form::destroy_hint_window() {
   if (hint_window) DestroyWindow(hint_window);
   hint_window = nullptr;

@@ -192,6 +192,7 @@ struct settings_form : message_handler {
   void create_hint_window();
   void store_hint_texts();
   void register_hint(HWND control);
+  void follow_hinted_controls();  // after a change of DPI: every tool's area is its control's again
   void destroy_hint_window();
 
   // Hotkey list (hotkeys.cpp).

@@ -172,6 +172,10 @@ bool settings_form::handle_message(UINT message, WPARAM wparam, LPARAM lparam, L
         ExitProcess(0);
       }
       return true;
+    case WM_DPICHANGED:
+      // The layer has placed every control anew; the tooltips' areas follow.
+      follow_hinted_controls();
+      return true;
     case WM_DESTROY:
       destroy_hint_window();
       return true;

@@ -13,17 +13,11 @@ colour_ref colour_property(HWND window, const wchar_t* name, bool& present) {
 }
 
 void set_colour_property(HWND window, const wchar_t* name, colour_ref colour) {
-  watch_for_destruction(window);
   SetPropW(window, name, reinterpret_cast<HANDLE>(uintptr_t(colour) + 1));
 }
 
-// Made at no size: the layer places it once it has the window's font, as
-// sizes that come from the caption are measured in that font.
-HWND create_child(HWND parent, const wchar_t* class_name, const char* caption, DWORD style, DWORD ex_style) {
-  HWND child = CreateWindowExW(ex_style, class_name, wide_from_gbk(caption).c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0,
-                               0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
-  SendMessageW(child, WM_SETFONT, WPARAM(window_font(parent)), FALSE);
-  return child;
+HWND create_child(HWND parent, const wchar_t* class_name, const char* caption, DWORD style, const placing& p) {
+  return create_placed(parent, class_name, wide_from_gbk(caption), WS_VISIBLE | style, 0, p);
 }
 
 bool has_class(HWND window, const wchar_t* class_name) {
@@ -55,29 +49,49 @@ RECT control::bounds() const {
 }
 
 RECT control::layout_bounds() const {
-  RECT r{};
-  if (recorded_place(handle_, r)) return r;
-  r = bounds();
+  if (const layout_table* table = layout_of(handle_)) {
+    if (const placing* p = table->find(handle_)) return {p->x, p->y, p->x + p->width, p->y + p->height};
+  }
+  const RECT r = bounds();
   const int dpi = layout_dpi(handle_);
   return {MulDiv(r.left, 96, dpi), MulDiv(r.top, 96, dpi), MulDiv(r.right, 96, dpi), MulDiv(r.bottom, 96, dpi)};
 }
 
+namespace {
+
+// Records the new figures and places the control by them at once.
+void place_anew(HWND control, const placing& p) {
+  layout_table* table = layout_of(control);
+  if (!table) {
+    SetWindowPos(control, nullptr, p.x, p.y, p.width, p.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    return;
+  }
+  table->record(control, p);
+  table->apply(control);
+}
+
+}  // namespace
+
 void control::set_bounds(int x, int y, int width, int height) const {
-  place(handle_, x, y, width, height, size_rule::fixed);
+  place_anew(handle_, {x, y, width, height, size_rule::fixed});
 }
 
 void control::move(int x, int y) const {
-  RECT r{};
-  if (recorded_place(handle_, r)) return place_at(handle_, x, y);
-  r = layout_bounds();
-  place(handle_, x, y, r.right - r.left, r.bottom - r.top, size_rule::fixed);
+  const layout_table* table = layout_of(handle_);
+  const placing* recorded = table ? table->find(handle_) : nullptr;
+  if (recorded) {
+    placing moved = *recorded;  // keeps its size rule
+    moved.x = x;
+    moved.y = y;
+    return place_anew(handle_, moved);
+  }
+  const RECT r = layout_bounds();
+  place_anew(handle_, {x, y, r.right - r.left, r.bottom - r.top, size_rule::fixed});
 }
 
 void control::resize(int width, int height) const {
-  RECT r{};
-  if (recorded_place(handle_, r)) return place(handle_, r.left, r.top, width, height, size_rule::fixed);
-  r = layout_bounds();
-  place(handle_, r.left, r.top, width, height, size_rule::fixed);
+  const RECT r = layout_bounds();
+  place_anew(handle_, {r.left, r.top, width, height, size_rule::fixed});
 }
 
 void coloured_control::set_background_colour(colour_ref colour) const {
@@ -106,16 +120,14 @@ colour_ref coloured_control::text_colour() const {
 }
 
 group_box group_box::create(HWND parent, const char* caption, int x, int y, int width, int height) {
-  HWND box = create_child(parent, L"BUTTON", caption, BS_GROUPBOX | WS_CLIPSIBLINGS, 0);
-  place(box, x, y, width, height, size_rule::fixed);
+  HWND box = create_child(parent, L"BUTTON", caption, BS_GROUPBOX | WS_CLIPSIBLINGS, {x, y, width, height});
   forward_to_top_window(box);  // a button passes no notification of its children on
   return group_box(box);
 }
 
 check_box check_box::create(HWND parent, const char* caption, int x, int y) {
-  HWND box = create_child(parent, L"BUTTON", caption, BS_AUTOCHECKBOX | WS_TABSTOP, 0);
-  place(box, x, y, 0, 0, size_rule::check_box);
-  return check_box(box);
+  return check_box(create_child(parent, L"BUTTON", caption, BS_AUTOCHECKBOX | WS_TABSTOP,
+                                {x, y, 0, 0, size_rule::check_box}));
 }
 
 radio_button radio_button::create(HWND parent, const char* caption, int x, int y) {
@@ -123,8 +135,8 @@ radio_button radio_button::create(HWND parent, const char* caption, int x, int y
   for (HWND sibling = GetWindow(parent, GW_CHILD); sibling; sibling = GetWindow(sibling, GW_HWNDNEXT)) {
     if (is_radio_button(sibling)) first = false;
   }
-  HWND button = create_child(parent, L"BUTTON", caption, BS_RADIOBUTTON | BS_NOTIFY | WS_GROUP | WS_TABSTOP, 0);
-  place(button, x, y, 0, 0, size_rule::check_box);
+  HWND button = create_child(parent, L"BUTTON", caption, BS_RADIOBUTTON | BS_NOTIFY | WS_GROUP | WS_TABSTOP,
+                             {x, y, 0, 0, size_rule::check_box});
   radio_button radio(button);
   if (first) radio.set_checked(true);
   return radio;
@@ -137,21 +149,20 @@ void radio_button::select() const {
 }
 
 label label::create(HWND parent, const char* caption, int x, int y) {
-  HWND text = create_child(parent, L"STATIC", caption, SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_NOTIFY, 0);
-  place(text, x, y, 0, 0, size_rule::label);
-  return label(text);
+  return label(create_child(parent, L"STATIC", caption, SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_NOTIFY,
+                            {x, y, 0, 0, size_rule::label}));
 }
 
 number_edit number_edit::create(HWND parent, int x, int y, int width) {
-  HWND edit = create_child(parent, L"EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0);
-  place(edit, x, y, width, 0, size_rule::number_edit);
-  return number_edit(edit);
+  return number_edit(create_child(parent, L"EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP,
+                                  {x, y, width, 0, size_rule::number_edit}));
 }
 
 drop_down drop_down::create(HWND parent, int x, int y, int width, int height) {
   HWND list = create_child(parent, L"COMBOBOX", "",
-                           CBS_DROPDOWNLIST | CBS_AUTOHSCROLL | CBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP, 0);
-  place(list, x, y, width, height, size_rule::drop_down);  // also sizes the opened list
+                           CBS_DROPDOWNLIST | CBS_AUTOHSCROLL | CBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP,
+                           {x, y, width, height, size_rule::drop_down});
+  fit_drop_down(list, scale_to_dpi(height, layout_dpi(list)));  // also sizes the opened list
   return drop_down(list);
 }
 
@@ -175,9 +186,7 @@ void drop_down::fit_list_height() const {
 }
 
 push_button push_button::create(HWND parent, const char* caption, int x, int y, int width, int height) {
-  HWND button = create_child(parent, L"BUTTON", caption, BS_PUSHBUTTON | WS_TABSTOP, 0);
-  place(button, x, y, width, height, size_rule::fixed);
-  return push_button(button);
+  return push_button(create_child(parent, L"BUTTON", caption, BS_PUSHBUTTON | WS_TABSTOP, {x, y, width, height}));
 }
 
 SIZE text_size(HWND window, const char* text) {

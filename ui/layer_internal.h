@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 namespace sy {
 
 // The font of the top-level window that `window` belongs to: every control
@@ -14,20 +17,21 @@ HFONT window_font(HWND window);
 void forward_to_top_window(HWND container);
 // Fills the client area with the window's background colour (its own, else its parents').
 void fill_background(HWND window, HDC dc);
-// Removes the layer's window properties when the window is destroyed.
-void watch_for_destruction(HWND window);
 
 // What a container passes on; `handled` is false for any other message.
 LRESULT pass_to_top_window(HWND container, UINT message, WPARAM wparam, LPARAM lparam, bool& handled);
-// The layer's window properties, removed before a window goes.
+// The layer's window properties (colours), removed before a window goes.
 void remove_layer_properties(HWND window);
 
 // Display scale. Forms give every position and size as at 96 DPI; the layer
-// keeps those figures on each control and places the control at the DPI of
-// its top-level window, so the same figures serve again when the DPI changes.
+// keeps those figures for each control in its top-level window's layout
+// table and places the control at that window's DPI, so the same figures
+// serve again when the DPI changes.
 
 // Sent to a top-level window of the layer: the result is its DPI.
 inline constexpr UINT LAYER_GET_DPI = WM_APP + 3;
+// Sent to a top-level window of the layer: the result is its layout_table*.
+inline constexpr UINT LAYER_GET_LAYOUT = WM_APP + 4;
 // The DPI of the top-level window that `window` belongs to; 96 outside the layer.
 int layout_dpi(HWND window);
 inline int scale_to_dpi(int value, int dpi) { return MulDiv(value, dpi, 96); }
@@ -40,22 +44,76 @@ enum class size_rule {
   number_edit,  // width by text height + 6
   drop_down,    // width by closed height (the opened list is sized on opening)
   fill_parent,  // the parent's whole client area
-  tab_page,     // the display area of its tab control, placed by that control
+  tab_page,     // the display area of its parent, a tab control
 };
-// Records the control's 96-DPI figures and places it at its window's DPI.
-void place(HWND control, int x, int y, int width, int height, size_rule rule);
-// Changes only the recorded position, or only the recorded size, and places the control anew.
-void place_at(HWND control, int x, int y);
-void place_sized(HWND control, int width, int height);
-// Forgets the recorded figures; part of remove_layer_properties.
-void remove_place(HWND control);
-// The recorded 96-DPI position and size; false when the layer has placed nothing there.
-bool recorded_place(HWND control, RECT& place);
-// Every page of a tab control covers the control's display area.
-void place_tab_pages(HWND tabs);
-// After the top-level window's DPI changed: gives every descendant that had
-// the window's old font the new one, and places every control the layer
-// placed from its recorded figures, parents before their children.
-void lay_out_again(HWND top, HFONT old_font, HFONT new_font);
+
+// A control's figures as at 96 DPI and the rule its size follows.
+struct placing {
+  int x = 0, y = 0, width = 0, height = 0;
+  size_rule rule = size_rule::fixed;
+};
+
+// The placings of every control the layer made or placed in one top-level
+// window, in the order they were first placed, so parents come before their
+// children. Kept by the window (top_window), not on the controls: a control
+// is made at its place and placed again only when the DPI changes, without
+// a property or a subclass of its own.
+class layout_table {
+ public:
+  layout_table() = default;
+  layout_table(const layout_table&) = delete;
+  layout_table& operator=(const layout_table&) = delete;
+  ~layout_table();
+
+  // Set by the window: its DPI and the font its controls share.
+  void set_dpi(int dpi) { dpi_ = dpi; }
+  int dpi() const { return dpi_; }
+  void set_font(HFONT font) { font_ = font; }
+  HFONT font() const { return font_; }
+
+  // Where a control with this placing, caption and font goes under `parent`
+  // at the present DPI, in the parent's client pixels.
+  RECT rect_for(HWND parent, const placing& p, const std::wstring& caption, HFONT font);
+  // Records the placing (anew, or in place of the control's earlier one).
+  void record(HWND control, const placing& p);
+  // The recorded placing; null when the layer has placed nothing there.
+  const placing* find(HWND control) const;
+  // Places the control from its recorded placing at the present DPI.
+  void apply(HWND control);
+  // After the DPI changed: gives every descendant of `top` that had the old
+  // font the new one, then places every recorded control anew, parents first.
+  void lay_out_again(HWND top, HFONT old_font, HFONT new_font);
+
+ private:
+  struct row {
+    HWND window;
+    placing figures;
+  };
+  row* find_row(HWND control);
+  void place_row(const row& r);
+  SIZE text_extent(const std::wstring& text, HFONT font, int* cell_height);
+
+  std::vector<row> rows_;
+  int dpi_ = 96;
+  HFONT font_ = nullptr;
+  HDC measuring_dc_ = nullptr;  // made on first use; text is measured in the control's font
+};
+
+// The layout table of the top-level window that `window` belongs to; null outside the layer.
+layout_table* layout_of(HWND window);
+
+// Makes a child control at its place: at the DPI of its top-level window,
+// in that window's font, and recorded in its layout table.
+HWND create_placed(HWND parent, const wchar_t* class_name, const std::wstring& caption, DWORD style, DWORD ex_style,
+                   const placing& p);
+
+// A panel of the layer's own class (ui/panel.cpp) at its place; `style`
+// adds to a child's, WS_VISIBLE among them if it is to show.
+HWND create_panel(HWND parent, const placing& p, DWORD style);
+
+// The display area of a tab control, where each of its pages lies.
+RECT tab_display_area(HWND tabs);
+// A drop-down list's closed height and opened list, after it was placed.
+void fit_drop_down(HWND list, int closed_height);
 
 }  // namespace sy

@@ -47,14 +47,13 @@ void register_panel_class() {
 
 }  // namespace
 
-panel panel::create(HWND parent, int x, int y, int width, int height, bool raised) {
+HWND create_panel(HWND parent, const placing& p, DWORD style) {
   register_panel_class();
-  HWND window = CreateWindowExW(WS_EX_CONTROLPARENT, PANEL_CLASS, L"",
-                                WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (raised ? WS_DLGFRAME : 0),
-                                0, 0, 0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
-  SendMessageW(window, WM_SETFONT, WPARAM(window_font(parent)), FALSE);
-  place(window, x, y, width, height, size_rule::fixed);
-  return panel(window);
+  return create_placed(parent, PANEL_CLASS, L"", WS_CLIPCHILDREN | WS_CLIPSIBLINGS | style, WS_EX_CONTROLPARENT, p);
+}
+
+panel panel::create(HWND parent, int x, int y, int width, int height, bool raised) {
+  return panel(create_panel(parent, {x, y, width, height}, WS_VISIBLE | (raised ? WS_DLGFRAME : 0)));
 }
 
 }  // namespace sy

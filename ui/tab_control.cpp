@@ -20,42 +20,43 @@ void init_common_controls() {
 
 namespace {
 
-HWND create_tabs(HWND parent, bool bottom) {
+HWND create_tabs(HWND parent, bool bottom, const placing& p) {
   init_common_controls();
-  HWND tabs = CreateWindowExW(0, WC_TABCONTROLW, L"",
-                              WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | TCS_FOCUSNEVER |
-                                  (bottom ? TCS_BOTTOM : 0),
-                              0, 0, 0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
-  SendMessageW(tabs, WM_SETFONT, WPARAM(window_font(parent)), FALSE);
-  return tabs;
+  return create_placed(parent, WC_TABCONTROLW, L"",
+                       WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | TCS_FOCUSNEVER | (bottom ? TCS_BOTTOM : 0), 0, p);
 }
 
 }  // namespace
 
 tab_control tab_control::create(HWND parent, int x, int y, int width, int height, bool bottom) {
-  HWND tabs = create_tabs(parent, bottom);
-  place(tabs, x, y, width, height, size_rule::fixed);
-  return tab_control(tabs);
+  return tab_control(create_tabs(parent, bottom, {x, y, width, height}));
 }
 
 tab_control tab_control::create_filling(HWND parent, bool bottom) {
-  HWND tabs = create_tabs(parent, bottom);
-  place(tabs, 0, 0, 0, 0, size_rule::fill_parent);
-  return tab_control(tabs);
+  return tab_control(create_tabs(parent, bottom, {0, 0, 0, 0, size_rule::fill_parent}));
 }
 
 panel tab_control::add_page(const char* caption) const {
-  const panel page = panel::create(handle_, 0, 0, 0, 0);
+  const RECT area_before = tab_display_area(handle_);
   std::wstring text = wide_from_gbk(caption);
   TCITEMW item{};
-  item.mask = TCIF_TEXT | TCIF_PARAM;
+  item.mask = TCIF_TEXT;
   item.pszText = text.data();
+  const int index = int(SendMessageW(handle_, TCM_INSERTITEMW, WPARAM(page_count()), LPARAM(&item)));
+  // The page is made over the display area, shown only if its tab is the selected one.
+  const bool shown = selected_index() == index;
+  const panel page(create_panel(handle_, {0, 0, 0, 0, size_rule::tab_page}, shown ? WS_VISIBLE : 0));
+  item.mask = TCIF_PARAM;
   item.lParam = LPARAM(page.handle());
-  SendMessageW(handle_, TCM_INSERTITEMW, WPARAM(page_count()), LPARAM(&item));
-  // Every page covers the display area, which the new tab may have changed.
-  place(page.handle(), 0, 0, 0, 0, size_rule::tab_page);
-  place_tab_pages(handle_);
-  show_selected_page();
+  SendMessageW(handle_, TCM_SETITEMW, WPARAM(index), LPARAM(&item));
+  // A tab that changed the display area moves the pages made before it.
+  const RECT area = tab_display_area(handle_);
+  if (!EqualRect(&area, &area_before)) {
+    for (int i = 0; i < index; ++i) {
+      SetWindowPos(this->page(i).handle(), nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
   return page;
 }
 

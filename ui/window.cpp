@@ -47,6 +47,8 @@ RECT outer_for_client(HWND window, int width, int height, int dpi) {
 
 }  // namespace
 
+top_window::top_window() : layout_(std::make_unique<layout_table>()) {}
+
 top_window::~top_window() {
   destroy();
   if (font_) DeleteObject(font_);
@@ -82,6 +84,7 @@ bool top_window::create(message_handler& handler, const char* class_name, const 
                                       CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
   creation_error_ = window ? 0 : GetLastError();
   if (window) dpi_ = current_dpi(window);
+  layout_->set_dpi(dpi_);
   return window != nullptr;
 }
 
@@ -142,12 +145,14 @@ void top_window::make_font() {
   font.lfCharSet = DEFAULT_CHARSET;
   lstrcpynW(font.lfFaceName, font_face_.c_str(), LF_FACESIZE);
   font_ = CreateFontIndirectW(&font);
+  layout_->set_font(font_);
   SendMessageW(handle_, WM_SETFONT, WPARAM(font_), FALSE);
 }
 
 void top_window::change_dpi(int dpi, const RECT& suggested) {
   if (dpi <= 0 || dpi == dpi_) return;
   dpi_ = dpi;
+  layout_->set_dpi(dpi);
   const HFONT old_font = font_;
   if (old_font) make_font();  // the old one goes once no control uses it
   const bool was_fixed = fixed_size_.cx != 0;
@@ -156,7 +161,7 @@ void top_window::change_dpi(int dpi, const RECT& suggested) {
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
   // A window of a given client size keeps that size, scaled, exactly.
   if (client_size_.cx != 0 && !IsZoomed(handle_)) apply_client_size();
-  lay_out_again(handle_, old_font, font_);
+  layout_->lay_out_again(handle_, old_font, font_);
   if (was_fixed) fix_size();
   if (old_font) DeleteObject(old_font);
 }
@@ -217,6 +222,13 @@ LRESULT top_window::dispatch(UINT message, WPARAM wparam, LPARAM lparam) {
       return LRESULT(font_);
     case LAYER_GET_DPI:
       return dpi_;
+    case LAYER_GET_LAYOUT:
+      return LRESULT(layout_.get());
+    case WM_DESTROY:
+      // The children go after this window; their colours go with them now.
+      EnumChildWindows(
+          handle_, [](HWND child, LPARAM) CALLBACK -> BOOL { return remove_layer_properties(child), TRUE; }, 0);
+      break;
     case WM_DPICHANGED:
       // Moved to a monitor of another scale: the suggested rectangle keeps
       // the window where the user put it; fonts and controls follow. The

@@ -5,9 +5,12 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 namespace sy {
+
+class layout_table;  // ui/layer_internal.h
 
 // What a form implements to answer its window's messages. Return true when
 // the message was answered; `result` is then the window procedure's result.
@@ -23,7 +26,7 @@ struct message_handler {
 
 class top_window {
  public:
-  top_window() = default;
+  top_window();
   top_window(const top_window&) = delete;
   top_window& operator=(const top_window&) = delete;
   ~top_window();  // destroys the window if it still exists
@@ -85,6 +88,8 @@ class top_window {
 
   HWND handle_ = nullptr;
   message_handler* handler_ = nullptr;
+  // The 96-DPI figures of every control placed in this window.
+  std::unique_ptr<layout_table> layout_;
   HFONT font_ = nullptr;
   std::wstring font_face_;
   int font_height_ = 0;  // as at 96 DPI

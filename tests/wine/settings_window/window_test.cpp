@@ -315,6 +315,45 @@ TEST_F(window_test, mouse_movement_over_hinted_controls_reaches_the_hints) {
   }
 }
 
+// A tool's area is where resting the mouse shows the hint. Through a change of
+// DPI and back it covers each registered control as the control is now, and
+// a control first registered at the new DPI gets its area of then.
+TEST_F(window_test, hint_areas_follow_their_controls_through_a_change_of_dpi) {
+  ASSERT_NE(form->hint_window, nullptr);
+  const int first = display_dpi(), other = first == 96 ? 144 : 96;
+  auto expect_tools_cover_their_controls = [&](size_t count) {
+    ASSERT_EQ(size_t(SendMessageA(form->hint_window, TTM_GETTOOLCOUNT, 0, 0)), count);
+    for (size_t i = 0; i < count; ++i) {
+      TOOLINFOA tool{};
+      tool.cbSize = sizeof tool;
+      char text[256] = {};
+      tool.lpszText = text;
+      ASSERT_TRUE(SendMessageA(form->hint_window, TTM_ENUMTOOLSA, i, LPARAM(&tool)));
+      RECT client{};
+      GetClientRect(tool.hwnd, &client);
+      EXPECT_TRUE(EqualRect(&tool.rect, &client))
+          << "tool " << i << ": " << tool.rect.right << "x" << tool.rect.bottom << ", control " << client.right << "x"
+          << client.bottom;
+    }
+  };
+  const HWND check = form->auto_frequency_check.handle(), field = form->speaker_tone_edit.handle();
+  SendMessageA(check, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+  SendMessageA(field, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+  RECT before{};
+  GetClientRect(check, &before);
+
+  send_dpi_change(window, first, other);
+  RECT after{};
+  GetClientRect(check, &after);
+  ASSERT_FALSE(EqualRect(&before, &after)) << "the change of DPI must resize the control for this test to show anything";
+  expect_tools_cover_their_controls(2);
+  SendMessageA(form->alarm_check.handle(), WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+  expect_tools_cover_their_controls(3);
+
+  send_dpi_change(window, other, first);
+  expect_tools_cover_their_controls(3);
+}
+
 TEST_F(window_test, enter_and_escape_neither_save_nor_close) {
   show_now(*form);
   SetFocus(form->auto_frequency_check.handle());

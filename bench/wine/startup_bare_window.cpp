@@ -1,0 +1,61 @@
+// The yardstick of the settings dialog's start-up: a bare window with a given
+// number of child windows and nothing else. It builds them the plainest way
+// there is (check boxes created at their places, at the display's scale, in
+// the window's font), shows the window and runs its message loop until
+// WM_CLOSE. Started by startup_bench_driver; not part of the tests.
+// Usage: startup_bare_window <children>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_CLOSE) {
+    PostQuitMessage(0);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int) {
+  const int children = std::max(1, _wtoi(arguments));
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  const auto s = [dpi](int value) { return MulDiv(value, dpi, 96); };
+
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = procedure;
+  window_class.hInstance = instance;
+  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  window_class.lpszClassName = L"sy_bare_window";
+  RegisterClassW(&window_class);
+  HWND window = CreateWindowExW(0, L"sy_bare_window", L"bare window", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0,
+                                s(430), s(400), nullptr, nullptr, instance, nullptr);
+  LOGFONTW font_spec{};
+  font_spec.lfHeight = s(12);
+  font_spec.lfCharSet = DEFAULT_CHARSET;
+  lstrcpyW(font_spec.lfFaceName, L"\x5b8b\x4f53");  // 宋体, the dialog's face
+  HFONT font = CreateFontIndirectW(&font_spec);
+  // Ten to a column, like the dialog's pages: every child visible.
+  for (int i = 0; i < children; ++i) {
+    HWND child = CreateWindowExW(0, L"BUTTON", L"\x9009\x9879", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX,
+                                 s(4 + (i / 10) * 42), s(4 + (i % 10) * 36), s(40), s(22), window, nullptr, instance,
+                                 nullptr);
+    SendMessageW(child, WM_SETFONT, WPARAM(font), FALSE);
+  }
+  ShowWindow(window, SW_SHOW);
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  DestroyWindow(window);
+  DeleteObject(font);
+  return 0;
+}

@@ -1,0 +1,175 @@
+// Start-up of the settings dialog against a bare window with as many child
+// windows (startup_bare_window), in one Wine prefix, interleaved round by
+// round so that whatever else the machine does falls on both alike.
+//
+// A program is ready when its window is shown, its message loop answers and
+// every part of the window has painted: the time runs from CreateProcess
+// until then. The dialog's descendants are counted on a first, unmeasured
+// start, and the bare window gets that many children. Medians are printed
+// with their ratio (dialog / bare window), the median of each round's own
+// ratio, and the ratio of the best times: on a busy machine other work only
+// ever adds to a time, so the best runs are the least disturbed.
+// Usage: startup_bench_driver <rounds> <bare window.exe> <dialog> [<other dialog>...]
+// Further dialogs (another build of the program) are timed in the same rounds.
+#include "bench/wine/bench_tables.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using sy_bench::seconds_now;
+
+constexpr double READY_LIMIT_SECONDS = 60;
+
+struct window_search {
+  DWORD process;
+  HWND window;
+};
+
+// The process's visible top-level window; its tooltip window is never visible here.
+HWND shown_window_of(DWORD process) {
+  window_search search{process, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM data) CALLBACK -> BOOL {
+        auto* s = reinterpret_cast<window_search*>(data);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner != s->process || !IsWindowVisible(window)) return TRUE;
+        s->window = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.window;
+}
+
+int descendants_of(HWND window) {
+  int count = 0;
+  EnumChildWindows(
+      window, [](HWND, LPARAM data) CALLBACK -> BOOL { return ++*reinterpret_cast<int*>(data), TRUE; },
+      reinterpret_cast<LPARAM>(&count));
+  return count;
+}
+
+struct run {
+  double seconds = -1;  // < 0: never became ready
+  int children = 0;
+};
+
+// Starts the program, waits until it is ready, closes it as its user would
+// (WM_CLOSE) and waits until it has ended.
+run start_and_close(const std::string& program, const std::string& arguments) {
+  run result;
+  std::string command_line = "\"" + program + "\"" + (arguments.empty() ? "" : " " + arguments);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  const double start = seconds_now();
+  if (!CreateProcessA(program.c_str(), &command_line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
+    std::fprintf(stderr, "cannot start %s: %lu\n", program.c_str(), GetLastError());
+    return result;
+  }
+  HWND window = nullptr;
+  while (seconds_now() - start < READY_LIMIT_SECONDS) {
+    if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) break;
+    window = shown_window_of(process.dwProcessId);
+    DWORD_PTR answer = 0;
+    // Sent messages are answered only from the message loop; then whatever
+    // is still unpainted paints before RedrawWindow returns.
+    if (window && SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer)) {
+      RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+      result.seconds = seconds_now() - start;
+      result.children = descendants_of(window);
+      break;
+    }
+    Sleep(1);
+  }
+  if (window) PostMessageW(window, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(process.hProcess, 10000) != WAIT_OBJECT_0) {
+    std::fprintf(stderr, "%s did not end after WM_CLOSE; terminated\n", program.c_str());
+    TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, 10000);
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return result;
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+std::string base_name(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s <rounds> <bare window.exe> <dialog> [<other dialog>...]\n", argv[0]);
+    return 2;
+  }
+  const int rounds = std::max(1, std::atoi(argv[1]));
+  const std::string bare = argv[2];
+  const std::vector<std::string> dialogs(argv + 3, argv + argc);
+
+  // Unmeasured: the first start of each program fills the caches; the
+  // dialog's descendants are counted here.
+  const run first = start_and_close(dialogs.front(), "");
+  if (first.seconds < 0) {
+    std::fprintf(stderr, "the dialog never became ready: is the installation's registry key set?\n");
+    return 1;
+  }
+  const std::string children = std::to_string(first.children);
+  for (size_t d = 1; d < dialogs.size(); ++d) start_and_close(dialogs[d], "");
+  start_and_close(bare, children);
+
+  // programs[0] is the bare window; each round starts them in a rotated order.
+  std::vector<std::string> programs{bare};
+  programs.insert(programs.end(), dialogs.begin(), dialogs.end());
+  std::vector<std::vector<double>> times(programs.size());
+  std::vector<std::vector<double>> ratios(dialogs.size());
+  for (int r = 0; r < rounds; ++r) {
+    std::vector<double> this_round(programs.size(), -1);
+    for (size_t k = 0; k < programs.size(); ++k) {
+      const size_t p = (k + size_t(r)) % programs.size();
+      const run timed = start_and_close(programs[p], p == 0 ? children : "");
+      if (timed.seconds < 0) {
+        std::fprintf(stderr, "%s never became ready in round %d\n", programs[p].c_str(), r + 1);
+        return 1;
+      }
+      if (p == 0 && timed.children != first.children) {
+        std::fprintf(stderr, "the bare window has %d children, not %d\n", timed.children, first.children);
+        return 1;
+      }
+      this_round[p] = timed.seconds;
+      times[p].push_back(timed.seconds);
+    }
+    for (size_t d = 0; d < dialogs.size(); ++d) ratios[d].push_back(this_round[d + 1] / this_round[0]);
+  }
+
+  std::printf("child windows: %s; rounds: %d (median of each)\n", children.c_str(), rounds);
+  std::printf("%-28s %10s %10s %10s %10s\n", "program", "median ms", "best ms", "ratio", "best ratio");
+  const auto best_of = [&](size_t p) { return *std::min_element(times[p].begin(), times[p].end()); };
+  for (size_t p = 0; p < programs.size(); ++p) {
+    const double ratio = median(times[p]) / median(times[0]);
+    std::printf("%-28s %10.0f %10.0f %9.2fx %9.2fx\n",
+                (p == 0 ? std::string("bare window") : base_name(programs[p])).c_str(), median(times[p]) * 1000,
+                best_of(p) * 1000, ratio, best_of(p) / best_of(0));
+  }
+  for (size_t d = 0; d < dialogs.size(); ++d) {
+    std::printf("median of the rounds' own ratios, %s: %.2fx\n", base_name(dialogs[d]).c_str(), median(ratios[d]));
+  }
+  return 0;
+}
