@@ -13,8 +13,9 @@
 #       Only compares the packages two build trees hold already (for
 #       example from two machines).
 #
-# Two full builds: about 12 minutes on 2 cores. Exit code 0 when everything is
-# the same, 1 when something differs, 2 when a build failed.
+# Two full packaging runs: 16 minutes on a busy 2-core machine (4 minutes of
+# CPU time). Exit code 0 when everything is the same, 1 when something
+# differs, 2 when a build failed.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -91,7 +92,9 @@ zip_hint() {
 compare() {
   local a=$1 b=$2 status=0 file
   local -a files
-  mapfile -t files < <( (cd "$a" && find package symbols -type f; cd "$b" && find package symbols -type f) | LC_ALL=C sort -u)
+  mapfile -t files < <(for tree in "$a" "$b"; do
+    (cd "$tree" && for dir in package symbols; do [ ! -d "$dir" ] || find "$dir" -type f; done)
+  done | LC_ALL=C sort -u)
   if [ ${#files[@]} = 0 ]; then
     echo "No packages in $a or $b: run scripts/package.sh first."
     return 2
@@ -109,54 +112,70 @@ compare() {
   return $status
 }
 
-if [ "${1:-}" = --compare ]; then
-  [ $# = 3 ] || { sed -n '2,/^set /p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 2; }
-  compare "$2" "$3" && echo "The packages are the same." || { status=$?; echo "The packages differ."; exit $status; }
-  exit 0
-fi
+main() {
+  if [ "${1:-}" = --compare ]; then
+    [ $# = 3 ] || { sed -n '2,/^set /p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 2; }
+    for tree in "$2" "$3"; do
+      [ -d "$tree" ] || { echo "No build tree $tree."; exit 2; }
+    done
+    status=0
+    compare "$2" "$3" || status=$?
+    case $status in
+      0) echo "The packages are the same." ;;
+      1) echo "The packages differ." ;;
+    esac
+    exit $status
+  fi
 
-keep=0
-if [ "${1:-}" = --keep ]; then
-  keep=1
-  shift
-fi
-commit=$(git -C "$root" rev-parse --verify "${1:-HEAD}^{commit}")
-if [ -z "${1:-}" ] && [ -n "$(git -C "$root" status --porcelain --untracked-files=no)" ]; then
-  echo "Note: uncommitted changes are not part of the check."
-fi
+  keep=0
+  if [ "${1:-}" = --keep ]; then
+    keep=1
+    shift
+  fi
+  commit=$(git -C "$root" rev-parse --verify "${1:-HEAD}^{commit}")
+  if [ -z "${1:-}" ] && [ -n "$(git -C "$root" status --porcelain --untracked-files=no)" ]; then
+    echo "Note: uncommitted changes are not part of the check."
+  fi
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/sy-reproducible.XXXXXX")
-cleanup() {
-  if [ "$keep" = 1 ]; then
-    echo "The clones stay in $work."
+  work=$(mktemp -d "${TMPDIR:-/tmp}/sy-reproducible.XXXXXX")
+  cleanup() {
+    if [ "$keep" = 1 ]; then
+      echo "The clones stay in $work."
+    else
+      rm -rf "$work"
+    fi
+  }
+  trap cleanup EXIT
+
+  # A path compiled into a program would shift or change its bytes between
+  # these two.
+  clones=("$work/1/shuoyun" "$work/second-clone/of/the/shuoyun-tools")
+  for clone in "${clones[@]}"; do
+    echo "== Commit ${commit:0:12} in $clone"
+    git clone --quiet --no-checkout "$root" "$clone"
+    git -C "$clone" checkout --quiet --detach "$commit"
+    started=$SECONDS
+    if ! (cd "$clone" && scripts/package.sh) >"$clone.log" 2>&1; then
+      tail -n 30 "$clone.log"
+      echo "scripts/package.sh failed in $clone (log: $clone.log)."
+      keep=1
+      exit 2
+    fi
+    echo "   packages made in $((SECONDS - started)) s"
+  done
+
+  echo "== Comparison"
+  if compare "${clones[0]}/build" "${clones[1]}/build"; then
+    echo "Reproducible: both clones of ${commit:0:12} give the same packages:"
+    cat "${clones[0]}/build/package/SHA256SUMS"
   else
-    rm -rf "$work"
+    echo "NOT reproducible: the clones of ${commit:0:12} give different packages."
+    exit 1
   fi
 }
-trap cleanup EXIT
 
-# A path compiled into a program would shift or change its bytes between
-# these two.
-clones=("$work/1/shuoyun" "$work/second-clone/of/the/shuoyun-tools")
-for clone in "${clones[@]}"; do
-  echo "== Commit ${commit:0:12} in $clone"
-  git clone --quiet --no-checkout "$root" "$clone"
-  git -C "$clone" checkout --quiet --detach "$commit"
-  started=$SECONDS
-  if ! (cd "$clone" && scripts/package.sh) >"$clone.log" 2>&1; then
-    tail -n 30 "$clone.log"
-    echo "scripts/package.sh failed in $clone (log: $clone.log)."
-    keep=1
-    exit 2
-  fi
-  echo "   packages made in $((SECONDS - started)) s"
-done
-
-echo "== Comparison"
-if compare "${clones[0]}/build" "${clones[1]}/build"; then
-  echo "Reproducible: both clones of ${commit:0:12} give the same packages:"
-  cat "${clones[0]}/build/package/SHA256SUMS"
-else
-  echo "NOT reproducible: the clones of ${commit:0:12} give different packages."
-  exit 1
-fi
+# Bash reads a script as it runs it: with the whole work inside one function
+# that is read before it starts, a checkout that changes this file during the
+# long builds cannot change what runs.
+main "$@"
+exit

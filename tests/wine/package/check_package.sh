@@ -60,7 +60,7 @@ def check_stripped(plain, image, pe):
     linked = link[:link.index(b"\0")].decode("latin-1")
     crc = struct.unpack_from("<I", link, (len(linked) + 4) & ~3)[0]
     check(linked == plain + ".debug", f"{plain} links to the symbol file {linked}")
-    kept = os.path.join(symbols, linked)
+    kept = os.path.normpath(os.path.join(symbols, linked))
     if not os.path.isfile(kept):
         check(False, f"the symbol file {kept} of {plain} was not kept")
     else:
