@@ -13,8 +13,8 @@
 #       Only compares the packages two build trees hold already (for
 #       example from two machines).
 #
-# Two full packaging runs: 16 minutes on a busy 2-core machine (4 minutes of
-# CPU time). Exit code 0 when everything is the same, 1 when something
+# Two full packaging runs: 16 to 23 minutes on a busy 2-core machine (4
+# minutes of CPU time). Exit code 0 when everything is the same, 1 when something
 # differs, 2 when a build failed.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
