@@ -14,8 +14,8 @@
 #       example from two machines).
 #
 # Two full packaging runs: 16 to 23 minutes on a busy 2-core machine (4
-# minutes of CPU time). Exit code 0 when everything is the same, 1 when something
-# differs, 2 when a build failed.
+# minutes of CPU time). Exit code 0 when everything is the same, 1 when
+# something differs, 2 when a build failed.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -51,7 +51,10 @@ if a[:2] == b"MZ" and len(a) > 0x40:
     if a[pe:pe + 4] == b"PE\0\0":
         sections, optional = struct.unpack_from("<H", a, pe + 6)[0], struct.unpack_from("<H", a, pe + 20)[0]
         table = pe + 24 + optional
-        where = " (PE headers: the time stamp is at %#x, the checksum at %#x)" % (pe + 8, pe + 24 + 64)
+        if first < struct.unpack_from("<I", a, pe + 24 + 60)[0]:  # SizeOfHeaders
+            where = " (PE headers: the time stamp is at %#x, the checksum at %#x)" % (pe + 8, pe + 24 + 64)
+        else:
+            where = " (after the sections: the symbol and string tables)"
         for i in range(sections):
             # Name, size of raw data and its file offset; a long name shows
             # as its string table reference ("/4").
