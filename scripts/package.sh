@@ -11,6 +11,15 @@
 # shows it right (without the mark older ones guess the ANSI code page, and
 # before Windows 10 1809 Notepad shows LF-only text as one line). The version
 # is the CMake project version.
+#
+# The programs are shipped stripped; their symbols stay behind for crash
+# analysis in build/symbols/<package name>/<program>.debug, which the shipped
+# program names in its debug link (section .gnu_debuglink, with the symbol
+# file's CRC-32) so that gdb and objdump find them.
+#
+# The same commit gives byte-identical ZIPs and SHA256SUMS wherever it is
+# cloned (scripts/check-reproducible.sh checks it): everything is dated by the
+# commit (SOURCE_DATE_EPOCH when it is set), the PE headers included.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -19,13 +28,28 @@ SY_WITH_PACKAGING=1 scripts/install-deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 
 out=build/package
+symbols=build/symbols
 rm -rf "$out"
-mkdir -p "$out"
+mkdir -p "$out" "$symbols"
 # Dated by the last commit, so that the same sources give the same archive
-# contents and dates.
-stamp=$(git log -1 --format=%ct 2>/dev/null || date +%s)
+# contents and dates. objcopy writes this time into the PE header of every
+# file it writes.
+stamp=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
+export SOURCE_DATE_EPOCH=$stamp
 
 crlf() { sed 's/\r$//; s/$/\r/' "$1"; }
+
+# ship <objcopy> <built program> <stage dir> <symbols dir>
+#   The program without its symbol table and debug information, linked to
+#   the symbol file that keeps them.
+ship() {
+  local objcopy=$1 program=$2 stage=$3 keep=$4 file
+  file=$(basename "$program")
+  "$objcopy" --only-keep-debug "$program" "$keep/$file.debug"
+  # The link holds the file's name and CRC-32, so the symbol file must be as
+  # reproducible as the program: it is, being dated by SOURCE_DATE_EPOCH.
+  "$objcopy" --strip-all --add-gnu-debuglink="$keep/$file.debug" "$program" "$stage/$file"
+}
 
 for pair in "windows win64" "windows-x86 win32"; do
   read -r preset arch <<<"$pair"
@@ -34,13 +58,19 @@ for pair in "windows win64" "windows-x86 win32"; do
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "build/$preset/CMakeCache.txt")
   name="shuoyun-tools-$version-$arch"
   stage="$out/stage/$name"
-  mkdir -p "$stage"
-  cp "build/$preset/bin/shuoyun.opt" "build/$preset/bin/edit.exe" "$stage/"
+  keep="$symbols/$name"
+  rm -rf "$keep"
+  mkdir -p "$stage" "$keep"
+  objcopy=$(sed -n 's/^CMAKE_OBJCOPY:FILEPATH=//p' "build/$preset/CMakeCache.txt")
+  for program in shuoyun.opt edit.exe; do
+    ship "$objcopy" "build/$preset/bin/$program" "$stage" "$keep"
+  done
   crlf LICENSE >"$stage/LICENSE"
   { printf '\xEF\xBB\xBF'; crlf packaging/使用说明.txt | sed "s/@VERSION@/$version/; s/@ARCH@/$arch/"; } >"$stage/使用说明.txt"
   python3 scripts/zip_for_windows.py "$out/$name.zip" "$stage" "$stamp"
 done
 rm -rf "$out/stage"
-(cd "$out" && sha256sum -- *.zip >SHA256SUMS)
-echo "Packages in $out:"
+# The names in the C locale's order, the same on every machine.
+(cd "$out" && export LC_ALL=C && sha256sum -- *.zip >SHA256SUMS)
+echo "Packages in $out (symbols in $symbols):"
 (cd "$out" && ls -l -- *.zip && cat SHA256SUMS)

@@ -18,10 +18,12 @@ echo "== $name.zip: checksum and content"
 (cd "$package_dir" && grep " $name.zip\$" SHA256SUMS | sha256sum -c --quiet) || fail "SHA256SUMS does not match $name.zip"
 
 # The names as stored: GBK without the UTF-8 flag (what Chinese Windows reads),
-# the programs of this architecture, the texts with CR LF line ends.
-python3 - "$zip" "$name" "$machine" <<'PY' || fail "content of $name.zip"
-import struct, sys, zipfile
-archive, top, machine = sys.argv[1], sys.argv[2], int(sys.argv[3], 16)
+# the programs of this architecture, stripped and linked to the symbol files
+# that scripts/package.sh keeps in build/symbols, the texts with CR LF line
+# ends.
+python3 - "$zip" "$name" "$machine" "$package_dir/../symbols/$name" <<'PY' || fail "content of $name.zip"
+import os, struct, sys, zipfile, zlib
+archive, top, machine, symbols = sys.argv[1], sys.argv[2], int(sys.argv[3], 16), sys.argv[4]
 z = zipfile.ZipFile(archive)
 names = sorted(i.filename.encode("cp437").decode("gbk") for i in z.infolist())
 expected = sorted(top + "/" + n for n in ["", "LICENSE", "edit.exe", "shuoyun.opt", "使用说明.txt"])
@@ -30,6 +32,40 @@ def check(condition, message):
     global ok
     if not condition:
         print("  " + message); ok = False
+
+def sections(image, pe):
+    """The PE image's sections by name: (virtual size, file offset)."""
+    count, symbol_table, symbol_count = struct.unpack_from("<H", image, pe + 6)[0], *struct.unpack_from("<II", image, pe + 12)
+    table = pe + 24 + struct.unpack_from("<H", image, pe + 20)[0]
+    strings = symbol_table + 18 * symbol_count
+    found = {}
+    for i in range(count):
+        name, size, start = struct.unpack_from("<8sI8xI", image, table + 40 * i)
+        name = name.rstrip(b"\0").decode("latin-1")
+        if name.startswith("/"):  # a long name, kept in the string table
+            at = strings + int(name[1:])
+            name = image[at:image.index(b"\0", at)].decode("latin-1")
+        found[name] = (size, start)
+    return found
+
+def check_stripped(plain, image, pe):
+    check(struct.unpack_from("<I", image, pe + 16)[0] == 0, f"{plain} still has its symbol table")
+    found = sections(image, pe)
+    check(not [n for n in found if n.startswith(".debug")], f"{plain} still has debug sections: {sorted(found)}")
+    if ".gnu_debuglink" not in found:
+        check(False, f"{plain} has no debug link to its symbol file")
+        return
+    size, start = found[".gnu_debuglink"]
+    link = image[start:start + size]
+    linked = link[:link.index(b"\0")].decode("latin-1")
+    crc = struct.unpack_from("<I", link, (len(linked) + 4) & ~3)[0]
+    check(linked == plain + ".debug", f"{plain} links to the symbol file {linked}")
+    kept = os.path.normpath(os.path.join(symbols, linked))
+    if not os.path.isfile(kept):
+        check(False, f"the symbol file {kept} of {plain} was not kept")
+    else:
+        with open(kept, "rb") as f:
+            check(zlib.crc32(f.read()) == crc, f"{kept} is not the symbol file of the shipped {plain}")
 check(names == expected, f"entries {names}, expected {expected}")
 check(all(not i.flag_bits & 0x800 for i in z.infolist()), "a name is flagged as UTF-8")
 for info in z.infolist():
@@ -37,8 +73,10 @@ for info in z.infolist():
     data = z.read(info)
     if plain in ("edit.exe", "shuoyun.opt"):
         pe = struct.unpack_from("<I", data, 0x3C)[0]
-        check(data[pe:pe + 4] == b"PE\0\0" and struct.unpack_from("<H", data, pe + 4)[0] == machine,
-              f"{plain} is not a program for machine {machine:#06x}")
+        is_program = data[pe:pe + 4] == b"PE\0\0" and struct.unpack_from("<H", data, pe + 4)[0] == machine
+        check(is_program, f"{plain} is not a program for machine {machine:#06x}")
+        if is_program:
+            check_stripped(plain, data, pe)
     elif plain in ("LICENSE", "使用说明.txt"):
         check(data.count(b"\n") == data.count(b"\r\n") > 0, f"{plain} has line ends other than CR LF")
         if plain == "使用说明.txt":
