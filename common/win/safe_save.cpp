@@ -508,6 +508,19 @@ DWORD settle_record(const std::wstring& record_name, const save_record& record, 
   return 0;
 }
 
+// Copies made by earlier versions of this routine began with a header of
+// their own and had no record; such a copy may be the only whole old content
+// of a file, so it is left for the user rather than taken for a leftover.
+bool is_earlier_copy(const std::wstring& name) {
+  static const char EARLIER_MAGIC[8] = {'~', 's', 'y', 'c', 'o', 'p', 'y', '1'};
+  file_handle file(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  char head[sizeof EARLIER_MAGIC];
+  DWORD read = 0;
+  return file.valid() && ReadFile(file.get(), head, sizeof head, &read, nullptr) && read == sizeof head &&
+         std::memcmp(head, EARLIER_MAGIC, sizeof head) == 0;
+}
+
 // Removes what killed saves left behind, repairing the target first where
 // one of ours left it half written. Leftovers are found by the target's
 // identity, so any name of the file finds them, and by its name, so a file
@@ -543,7 +556,7 @@ DWORD settle_leftovers(const save_names& names, const target_view& target, save_
     // record was marked done and then removed. (A save makes its record
     // before its copy, so no running save's copy is ever without one.)
     for (const std::wstring& name : copies) {
-      if (file_exists(name.substr(0, name.size() - 3) + L"rec")) continue;
+      if (file_exists(name.substr(0, name.size() - 3) + L"rec") || is_earlier_copy(name)) continue;
       DeleteFileW(name.c_str());
     }
   }

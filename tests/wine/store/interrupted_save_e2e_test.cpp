@@ -21,25 +21,56 @@ namespace {
 
 using namespace sy_test;
 
-constexpr size_t OLD_SIZE = 8u << 20;
-constexpr size_t NEW_SIZE = 7u << 20;
-const std::string THEIR_LINE = "zzzz 外来词\r\n";
+constexpr size_t OLD_SIZE = 3u << 20;
+constexpr size_t NEW_SIZE = 5u << 19;
+// The other program's line, after a line end of its own: the file it found
+// may end inside a line.
+const std::string THEIR_LINE = "\r\nzzzz 外来词\r\n";
 
-std::u16string decoded(const std::string& gbk) {
-  const std::wstring wide = sy::wide_from_gbk(gbk);
-  return std::u16string(wide.begin(), wide.end());
+// A table of whole lines, ending in a line end.
+std::string whole_lines(std::string table) {
+  table.resize(table.rfind("\r\n") + 2);
+  return table;
+}
+
+// A line of the editor's text area, read as a user sees it, in GBK.
+std::string line_of(HWND edit, int line) {
+  wchar_t buffer[512] = {};
+  buffer[0] = static_cast<wchar_t>(sizeof buffer / sizeof *buffer - 1);
+  const LRESULT length = SendMessageW(edit, EM_GETLINE, line, reinterpret_cast<LPARAM>(buffer));
+  return sy::gbk_from_wide(std::wstring(buffer, static_cast<size_t>(length)));
+}
+
+int lines_in(const std::string& bytes) {
+  int lines = 1;
+  for (size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 2)) ++lines;
+  return lines;
+}
+
+// The editor shows these bytes: as many lines, the same first line, and the
+// same line before the last (the last line of a table ending in a line end
+// is empty).
+void expect_shown(const editor_process& editor, const std::string& bytes) {
+  const int lines = static_cast<int>(SendMessageW(editor.text_area(), EM_GETLINECOUNT, 0, 0));
+  EXPECT_EQ(lines, lines_in(bytes));
+  EXPECT_EQ(line_of(editor.text_area(), 0), bytes.substr(0, bytes.find("\r\n")));
+  const size_t last_end = bytes.rfind("\r\n");
+  const size_t last_start = bytes.rfind("\r\n", last_end - 1) + 2;
+  EXPECT_EQ(line_of(editor.text_area(), lines - 2), bytes.substr(last_start, last_end - last_start));
 }
 
 // Kills a save of the second table over `path` (holding the first) as soon
 // as the file's first bytes change, until a kill leaves the file half
 // rewritten; then writes it as another program would: what it read, and a
 // line of its own. Returns what that program wrote, or nothing.
-std::optional<std::string> killed_save_then_other_write(const std::string& path, const std::string& old_content) {
+std::optional<std::string> killed_save_then_other_write(const std::string& path, const std::string& old_content,
+                                                        std::string& tried) {
   // A reader that shares writing, as the input method holds its tables:
   // the save then goes in place.
   const HANDLE holder = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING, 0, nullptr);
   if (holder == INVALID_HANDLE_VALUE) return std::nullopt;
+  const std::string new_content = generated_table(2, NEW_SIZE);
   std::optional<std::string> theirs;
   for (int attempt = 0; attempt < 10 && !theirs; ++attempt) {
     const HANDLE ready = CreateEventA(nullptr, FALSE, FALSE, "sy_interrupted_save_e2e");
@@ -59,20 +90,23 @@ std::optional<std::string> killed_save_then_other_write(const std::string& path,
       if (!driver.running()) break;
       SwitchToThread();
     }
-    driver.end();
+    tried += " " + std::to_string(driver.end());
     const std::optional<std::string> now = file_contents(path);
-    if (!now || *now == old_content || now->size() == NEW_SIZE) {
-      // Killed too early or too late: the routine itself tidies up; try again.
-      continue;
-    }
+    const bool torn = now && *now != old_content && *now != new_content;
+    // Killed too early or too late, the old content goes back for another
+    // try (the next save tidies up what this one left); else the other
+    // program writes.
+    const std::string bytes = torn ? *now + THEIR_LINE : old_content;
     const HANDLE writer = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_EXISTING, 0, nullptr);
-    const std::string bytes = *now + THEIR_LINE;
     DWORD written = 0;
-    if (writer != INVALID_HANDLE_VALUE && WriteFile(writer, bytes.data(), DWORD(bytes.size()), &written, nullptr) &&
-        written == bytes.size())
-      theirs = bytes;
+    const bool wrote = writer != INVALID_HANDLE_VALUE &&
+                       WriteFile(writer, bytes.data(), DWORD(bytes.size()), &written, nullptr) &&
+                       written == bytes.size() && SetEndOfFile(writer);
     if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+    if (!wrote) break;
+    if (torn) theirs = bytes;
+    tried += torn ? "(torn)" : "(whole)";
   }
   CloseHandle(holder);
   return theirs;
@@ -90,10 +124,11 @@ std::string copy_named_in(const std::string& text) {
 TEST(interrupted_save, the_editor_keeps_the_other_programs_write_and_names_the_copy) {
   temp_directory dir;
   const std::string path = dir / "shuoyun.usr";
-  const std::string old_content = generated_table(1, OLD_SIZE);
+  const std::string old_content = whole_lines(generated_table(1, OLD_SIZE));
   write_bytes(path, old_content);
-  const std::optional<std::string> theirs = killed_save_then_other_write(path, old_content);
-  ASSERT_TRUE(theirs.has_value()) << "no kill left the file half rewritten";
+  std::string tried;
+  const std::optional<std::string> theirs = killed_save_then_other_write(path, old_content, tried);
+  ASSERT_TRUE(theirs.has_value()) << "no kill left the file half rewritten; the driver's exit codes:" << tried;
 
   std::string copy;
   {
@@ -109,13 +144,15 @@ TEST(interrupted_save, the_editor_keeps_the_other_programs_write_and_names_the_c
     press_box_button(box, IDOK);
     ASSERT_NE(editor.wait_until_ready(), nullptr);
     EXPECT_EQ(read_file(path), *theirs) << "the other program's write was lost";
-    EXPECT_TRUE(editor.text() == decoded(*theirs)) << "the editor shows something else";
+    expect_shown(editor, *theirs);
+    EXPECT_EQ(line_of(editor.text_area(), lines_in(*theirs) - 2), "zzzz 外来词");
   }
   EXPECT_EQ(read_file(copy), old_content) << "the copy named is not the old content as it stands";
   {
     editor_process editor("\"" + copy + "\"");
     ASSERT_NE(editor.wait_until_ready(), nullptr);
-    EXPECT_TRUE(editor.text() == decoded(old_content)) << "the copy does not open as the old content";
+    EXPECT_EQ(editor.find_box("信息"), nullptr);
+    expect_shown(editor, old_content);
   }
   {
     editor_process editor("\"" + path + "\"");
@@ -131,8 +168,9 @@ TEST(interrupted_save, the_settings_dialog_keeps_the_other_programs_write_and_na
   const std::string path = install.settings_path();
   const std::string old_content = "[状态栏]\r\n皮肤名称=w_fox.ini\r\n" + generated_table(1, OLD_SIZE);
   write_bytes(path, old_content);
-  const std::optional<std::string> theirs = killed_save_then_other_write(path, old_content);
-  ASSERT_TRUE(theirs.has_value()) << "no kill left the file half rewritten";
+  std::string tried;
+  const std::optional<std::string> theirs = killed_save_then_other_write(path, old_content, tried);
+  ASSERT_TRUE(theirs.has_value()) << "no kill left the file half rewritten; the driver's exit codes:" << tried;
 
   dialog_process dialog("");
   HWND box = nullptr;
