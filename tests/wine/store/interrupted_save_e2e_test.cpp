@@ -21,6 +21,8 @@ namespace {
 
 using namespace sy_test;
 
+// Large contents are compared with ==, never EXPECT_EQ: a failure would make
+// GoogleTest print and diff megabytes.
 constexpr size_t OLD_SIZE = 3u << 20;
 constexpr size_t NEW_SIZE = 5u << 19;
 // The other program's line, after a line end of its own: the file it found
@@ -143,11 +145,11 @@ TEST(interrupted_save, the_editor_keeps_the_other_programs_write_and_names_the_c
     EXPECT_EQ(editor.status_length(), 0u);
     press_box_button(box, IDOK);
     ASSERT_NE(editor.wait_until_ready(), nullptr);
-    EXPECT_EQ(read_file(path), *theirs) << "the other program's write was lost";
+    EXPECT_TRUE(read_file(path) == *theirs) << "the other program's write was lost";
     expect_shown(editor, *theirs);
     EXPECT_EQ(line_of(editor.text_area(), lines_in(*theirs) - 2), "zzzz 外来词");
   }
-  EXPECT_EQ(read_file(copy), old_content) << "the copy named is not the old content as it stands";
+  EXPECT_TRUE(read_file(copy) == old_content) << "the copy named is not the old content as it stands";
   {
     editor_process editor("\"" + copy + "\"");
     ASSERT_NE(editor.wait_until_ready(), nullptr);
@@ -158,7 +160,7 @@ TEST(interrupted_save, the_editor_keeps_the_other_programs_write_and_names_the_c
     editor_process editor("\"" + path + "\"");
     ASSERT_NE(editor.wait_until_ready(), nullptr);
     EXPECT_EQ(editor.find_box("信息"), nullptr) << "told twice";
-    EXPECT_EQ(read_file(path), *theirs);
+    EXPECT_TRUE(read_file(path) == *theirs);
   }
 }
 
@@ -186,11 +188,11 @@ TEST(interrupted_save, the_settings_dialog_keeps_the_other_programs_write_and_na
   ASSERT_FALSE(copy.empty()) << text;
   PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
   ASSERT_NE(dialog.wait_for_window(), nullptr);
-  EXPECT_EQ(read_file(path), *theirs) << "the other program's write was lost";
-  EXPECT_EQ(read_file(copy), old_content) << "the copy named is not the old content as it stands";
+  EXPECT_TRUE(read_file(path) == *theirs) << "the other program's write was lost";
+  EXPECT_TRUE(read_file(copy) == old_content) << "the copy named is not the old content as it stands";
   dialog.press("放弃");
   EXPECT_TRUE(dialog.wait_for_exit());
-  EXPECT_EQ(read_file(path), *theirs);
+  EXPECT_TRUE(read_file(path) == *theirs);
   DeleteFileA(copy.c_str());
 }
 

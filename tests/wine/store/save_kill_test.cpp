@@ -35,6 +35,9 @@ struct table {
   std::string bytes;
 };
 
+// Large contents are compared with ==, never EXPECT_EQ: a failure would make
+// GoogleTest print and diff megabytes.
+
 // What the file holds: 0 the first table, 1 the second, -1 anything else.
 int which(const std::string& path, const table (&tables)[2]) {
   const std::optional<std::string> content = sy_test::file_contents(path);
@@ -257,7 +260,7 @@ TEST_P(save_kill_test, killed_saves_lose_nothing_of_anybody) {
       ASSERT_TRUE(foreign_write(path, look_alike));
       CloseHandle(held_copy);
       ASSERT_EQ(sy::recover_interrupted_save(sy::wide_from_gbk(path), &detail), 0u);
-      EXPECT_EQ(sy_test::file_contents(path), look_alike) << "a finished save's copy rolled the file back";
+      EXPECT_TRUE(sy_test::file_contents(path) == look_alike) << "a finished save's copy rolled the file back";
       EXPECT_TRUE(detail.kept.empty());
       EXPECT_EQ(names_in(dir.path()), only_the_file);
       ASSERT_TRUE(foreign_write(path, tables[next].bytes));
@@ -270,7 +273,7 @@ TEST_P(save_kill_test, killed_saves_lose_nothing_of_anybody) {
       const std::string theirs = *after_kill + "zzzz 外来词\r\n";
       ASSERT_TRUE(foreign_write(path, theirs));
       ASSERT_EQ(sy::recover_interrupted_save(sy::wide_from_gbk(path), &detail), 0u);
-      EXPECT_EQ(sy_test::file_contents(path), theirs) << "the other program's write was lost";
+      EXPECT_TRUE(sy_test::file_contents(path) == theirs) << "the other program's write was lost";
       ++foreign_runs;
       // Where the save had made its copy, the old content stays for the
       // user, as a plain file of exactly the old bytes, reported until the
@@ -280,7 +283,8 @@ TEST_P(save_kill_test, killed_saves_lose_nothing_of_anybody) {
         ++foreign_kept;
         ASSERT_EQ(detail.kept.size(), 1u);
         EXPECT_EQ(detail.kept[0].read_error, 0u);
-        EXPECT_EQ(sy_test::file_contents(sy::gbk_from_wide(detail.kept[0].copy_path)), tables[current].bytes);
+        EXPECT_TRUE(sy_test::file_contents(sy::gbk_from_wide(detail.kept[0].copy_path)) == tables[current].bytes)
+            << "the copy is not exactly the old content";
         const std::wstring copy = detail.kept[0].copy_path;
         sy::mark_kept_copy_told(detail.kept[0]);
         ASSERT_EQ(sy::recover_interrupted_save(sy::wide_from_gbk(path), &detail), 0u);
