@@ -357,18 +357,18 @@ INSTANTIATE_TEST_SUITE_P(
 // A file deleted while another program holds it open (sharing deletion)
 // lives on until that program closes it, and anything written to it goes
 // with it: Windows refuses the save as access denied, so the user knows and
-// can save again. Wine shows such a file to others as if it were not being
-// deleted, so there the save cannot tell; nothing of ours may stay behind.
+// can save again (platform_file_system.refuses_a_file_deleted_while_held_open).
+// Wine shows such a file to others as if it were not being deleted, so there
+// the save cannot tell. Either way nothing of ours may stay behind.
 TEST(save_file_safely, file_deleted_while_held_open) {
   temp_directory dir;
   const std::string path = dir / "shuoyun.ini";
   ASSERT_TRUE(write_file(path, OLD_CONTENT));
-  DWORD error = 0;
   {
     held_file other(path, {"", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE});
     ASSERT_TRUE(other.valid());
     ASSERT_TRUE(DeleteFileA(path.c_str()));
-    error = save(path, "new");
+    save(path, "new");
   }
   const std::vector<std::string> left = names_in(dir.path());
   EXPECT_TRUE(left.empty() || left == only("shuoyun.ini"));

@@ -227,7 +227,9 @@ TEST_P(save_kill_test, killed_saves_lose_nothing_of_anybody) {
     const run_result result =
         run_driver(dir.path(), path, tables[next], tables[current].bytes.size(), tables[current].bytes, s.when,
                    static_cast<unsigned>(random() % 3000), s.after == then::copy_not_deletable ? &held_copy : nullptr);
-    if (result.finished) EXPECT_EQ(result.exit_code, 0u);
+    if (result.finished) {
+      EXPECT_EQ(result.exit_code, 0u);
+    }
     const std::optional<std::string> after_kill = sy_test::file_contents(path);
     ASSERT_TRUE(after_kill.has_value());
     const int found = which(path, tables);
@@ -278,7 +280,9 @@ TEST_P(save_kill_test, killed_saves_lose_nothing_of_anybody) {
       // Where the save had made its copy, the old content stays for the
       // user, as a plain file of exactly the old bytes, reported until the
       // user has been told.
-      if (found == -1) ASSERT_EQ(detail.kept.size(), 1u) << "a torn file was written over and nobody was told";
+      if (found == -1) {
+        ASSERT_EQ(detail.kept.size(), 1u) << "a torn file was written over and nobody was told";
+      }
       if (!detail.kept.empty()) {
         ++foreign_kept;
         ASSERT_EQ(detail.kept.size(), 1u);
@@ -298,13 +302,25 @@ TEST_P(save_kill_test, killed_saves_lose_nothing_of_anybody) {
       continue;
     }
 
+    if (found == -1) {
+      // A half-written file that may not be written now is neither repaired
+      // nor passed as valid: the load fails, naming the copy, and the copy
+      // stays for a later repair.
+      ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+      EXPECT_EQ(sy::recover_interrupted_save(sy::wide_from_gbk(path), &detail), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+      EXPECT_FALSE(detail.backup_path.empty());
+      EXPECT_TRUE(sy_test::file_contents(path) == after_kill) << "a file that may not be written was changed";
+      ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL));
+    }
     // What the next load does (both programs): a half-written file gets its
     // old content back, and nothing of ours stays beside it.
     ASSERT_EQ(sy::recover_interrupted_save(sy::wide_from_gbk(path), &detail), 0u);
     EXPECT_TRUE(detail.kept.empty());
     const int repaired = which(path, tables);
     ASSERT_NE(repaired, -1) << "a mix after the repair";
-    if (found != -1) EXPECT_EQ(repaired, found) << "a whole file was changed by the repair";
+    if (found != -1) {
+      EXPECT_EQ(repaired, found) << "a whole file was changed by the repair";
+    }
     (repaired == current ? kept_old : got_new) += 1;
     EXPECT_EQ(names_in(dir.path()), only_the_file);
     current = repaired;
