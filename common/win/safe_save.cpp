@@ -849,9 +849,13 @@ DWORD recover_interrupted_save(const std::wstring& path, save_failure* detail) {
   };
   if (!any_leftover(names.directory) && !any_leftover(names.far_directory)) return 0;
 
-  file_handle target = open_target(names, 0);
+  // A read-only file is not ours to write, even where Wine running as root
+  // would let us.
+  const DWORD attributes = GetFileAttributesW(names.target.c_str());
+  const bool read_only = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+  file_handle target = read_only ? file_handle() : open_target(names, 0);
   bool writable = target.valid();
-  DWORD open_error = writable ? 0 : GetLastError();
+  DWORD open_error = writable ? 0 : read_only ? ERROR_ACCESS_DENIED : GetLastError();
   if (!target.valid() && open_error == ERROR_ACCESS_DENIED) {
     // A file we may only read can still be checked; repairing it waits.
     target.reset(CreateFileW(names.target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -859,7 +863,6 @@ DWORD recover_interrupted_save(const std::wstring& path, save_failure* detail) {
     if (target.valid()) open_error = 0;
   }
   if (target.valid()) {
-    DWORD attributes = GetFileAttributesW(names.target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
     return settle_leftovers(names, view_of(target.get(), writable), detail);
   }
