@@ -26,7 +26,7 @@ include(GoogleTest)
 #   One GoogleTest binary. LOCKS names shared resources (for example the
 #   product's registry key) so that CTest never runs two users of one at once.
 function(sy_add_test)
-  cmake_parse_arguments(T "NO_MAIN" "NAME;TIMEOUT" "SOURCES;LIBS;LOCKS" ${ARGN})
+  cmake_parse_arguments(T "NO_MAIN" "NAME;TIMEOUT" "SOURCES;LIBS;LOCKS;ARGS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   if(T_NO_MAIN)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
@@ -36,7 +36,7 @@ function(sy_add_test)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   if(WIN32)
     # Console subsystem so that GoogleTest's output reaches CTest through Wine.
-    add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_color=no)
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_color=no ${T_ARGS})
     if(T_LOCKS)
       set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK "${T_LOCKS}")
     endif()

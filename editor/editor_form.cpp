@@ -2,6 +2,7 @@
 
 #include "common/reload.h"
 #include "common/win/gbk_text.h"
+#include "common/win/kept_copy_notice.h"
 #include "common/win/safe_save.h"
 #include "common/win/win_window_system.h"
 #include "editor/core/editor_text.h"
@@ -117,6 +118,10 @@ void editor_form::load_file() {
   text_area.set_text(u"");
   text_area.set_limit(LARGEST_TEXT);
   if (file_argument.empty()) return;
+
+  // A copy of old content that a killed save left is named before the file
+  // is read, so the user knows where it is before anything else happens.
+  tell_about_kept_copies(main_window.handle(), file_argument);
 
   DWORD error = 0;
   try {

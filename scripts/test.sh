@@ -47,12 +47,12 @@ stop_wine() {
 trap stop_wine EXIT
 
 # The 32-bit run leaves out what does not depend on the architecture and
-# costs the most time: the runs under other code pages and the kill loop.
+# costs the most time: the runs under other code pages.
 windows_status=0
 echo "== Tests under Wine: windows"
 xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset windows || windows_status=$?
 echo "== Tests under Wine: windows-x86"
-xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset windows-x86 -E '_cp1252$|_cp65001$|store_save_kill' ||
+xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset windows-x86 -E '_cp1252$|_cp65001$' ||
   windows_status=$?
 
 if [ "$fuzz_status" != 0 ]; then

@@ -8,6 +8,7 @@
 #include "common/settings_save_plan.h"
 #include "common/win/gbk_text.h"
 #include "common/win/ini_file.h"
+#include "common/win/kept_copy_notice.h"
 #include "settings/setting_bindings.h"
 #include "settings/settings_form.h"
 
@@ -43,6 +44,9 @@ std::wstring system_error_text(unsigned long error) {
 }  // namespace
 
 void settings_form::load_settings() {
+  // A copy of old content that a killed save left is named before the file
+  // is read, so the user knows where it is.
+  tell_about_kept_copies(settings_window.handle(), settings_path);
   const ini_load_result loaded = load_ini_file(settings_path);
   // A file that exists but cannot be read shows the defaults; remembering
   // why keeps "确认" from writing those defaults over the user's settings.

@@ -3,6 +3,7 @@
 #include "common/conversions.h"
 #include "common/install_paths.h"
 #include "common/win/gbk_text.h"
+#include "common/win/safe_save.h"
 
 #include <windows.h>
 
@@ -155,7 +156,7 @@ bool same_file_name(const std::string& a, const std::string& b) {
 void fill_skin_list(const settings_form& f, const drop_down& list, const std::string& stored_name) {
   list.clear();
   WIN32_FIND_DATAW entry;
-  const HANDLE search = FindFirstFileW(skin_pattern_for(f.install_directory).c_str(), &entry);
+  const HANDLE search = FindFirstFileW(file_api_path(skin_pattern_for(f.install_directory)).c_str(), &entry);
   if (search != INVALID_HANDLE_VALUE) {
     do {
       bool exact = false;

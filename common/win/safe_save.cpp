@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
+#include <cwctype>
 #include <vector>
 
 namespace sy {
@@ -11,11 +13,21 @@ namespace sy {
 namespace {
 
 // Attributes that a new file can be created with; read-only is refused before
-// we get here, and compression or encryption cannot be set at creation.
+// we get here.
 constexpr DWORD KEPT_ATTRIBUTES =
     FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+// Attributes that a renamed new file would lose or that say the name is not
+// the file: such a file is always written in place.
+constexpr DWORD IN_PLACE_ATTRIBUTES = FILE_ATTRIBUTE_ENCRYPTED | FILE_ATTRIBUTE_COMPRESSED |
+                                      FILE_ATTRIBUTE_SPARSE_FILE | FILE_ATTRIBUTE_REPARSE_POINT;
 
 constexpr DWORD CHUNK = 1 << 20;
+// The unit in which the record fingerprints the new content. A killed write
+// stops between two of our writes (whole multiples of it), and a power cut
+// loses whole pages of it, so every block of what a save left holds either
+// the old or the new content.
+constexpr uint32_t BLOCK = 4096;
+static_assert(CHUNK % BLOCK == 0, "a write of ours never ends inside a block");
 
 class file_handle {
  public:
@@ -46,36 +58,36 @@ class file_handle {
   HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
-// 64-bit FNV-1a: a fingerprint that tells a complete content from a torn one.
-class fingerprint {
- public:
-  void add(const char* data, size_t size) {
-    uint64_t value = value_;
-    for (size_t i = 0; i < size; ++i) {
-      value ^= static_cast<unsigned char>(data[i]);
-      value *= 0x100000001B3ull;
-    }
-    value_ = value;
+// A 64-bit fingerprint of a block, eight bytes a step; each step is a
+// bijection of the running value, so blocks of one length that differ in a
+// single word always differ.
+uint64_t block_print(const char* data, size_t size) {
+  uint64_t value = 0xCBF29CE484222325ull ^ size;
+  auto step = [&value](uint64_t word) {
+    value = (value ^ word) * 0x9E3779B97F4A7C15ull;
+    value ^= value >> 29;
+  };
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, data + i, 8);
+    step(word);
   }
-  uint64_t value() const { return value_; }
-
- private:
-  uint64_t value_ = 0xCBF29CE484222325ull;
-};
-
-uint64_t fingerprint_of(std::string_view bytes) {
-  fingerprint print;
-  print.add(bytes.data(), bytes.size());
-  return print.value();
+  uint64_t last = 0;
+  std::memcpy(&last, data + i, size - i);
+  step(last);
+  return value;
 }
 
-// Names longer than the classic limit need the extended form; the file the
-// caller names stays as given, only our own names may grow past it.
-std::wstring extended(const std::wstring& full) {
-  if (full.size() < MAX_PATH || full.rfind(L"\\\\?\\", 0) == 0) return full;
-  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
-  return L"\\\\?\\" + full;
+std::vector<uint64_t> block_prints(std::string_view bytes) {
+  std::vector<uint64_t> prints;
+  prints.reserve(bytes.size() / BLOCK + 1);
+  for (size_t at = 0; at < bytes.size(); at += BLOCK)
+    prints.push_back(block_print(bytes.data() + at, bytes.size() - at < BLOCK ? bytes.size() - at : BLOCK));
+  return prints;
 }
+
+bool starts_with(const std::wstring& text, const wchar_t* prefix) { return text.rfind(prefix, 0) == 0; }
 
 DWORD full_path_of(const std::wstring& path, std::wstring& full) {
   if (path.empty()) return ERROR_INVALID_NAME;
@@ -91,6 +103,13 @@ DWORD full_path_of(const std::wstring& path, std::wstring& full) {
   }
 }
 
+// A path as the user knows it: without the extended-length prefix.
+std::wstring display_path(const std::wstring& path) {
+  if (starts_with(path, L"\\\\?\\UNC\\")) return L"\\\\" + path.substr(8);
+  if (starts_with(path, L"\\\\?\\")) return path.substr(4);
+  return path;
+}
+
 std::wstring upper(std::wstring text) {
   if (!text.empty()) CharUpperBuffW(&text[0], static_cast<DWORD>(text.size()));
   return text;
@@ -101,42 +120,87 @@ bool same_name(const std::wstring& a, const std::wstring& b) {
          CSTR_EQUAL;
 }
 
-// ~sy + 8 hex digits + extension: 15 characters whatever the target's name,
-// so a path near the length limit keeps its companions close to it too.
-std::wstring short_name(const std::wstring& key, const wchar_t* extension) {
+uint32_t name_hash(const std::wstring& key) {
   uint32_t hash = 0x811C9DC5u;
   for (wchar_t c : upper(key)) {
     hash ^= static_cast<uint32_t>(c);
     hash *= 0x01000193u;
   }
+  return hash;
+}
+
+// ~sy + 8 hex digits + extension: 15 characters whatever the target's name,
+// so a path near the length limit keeps its companions close to it too.
+std::wstring short_name(uint32_t hash, const wchar_t* extension) {
   wchar_t name[32];
   wsprintfW(name, L"~sy%08lx.%s", static_cast<unsigned long>(hash), extension);
   return name;
 }
 
-// Where a save of one file keeps its companions.
-struct save_names {
-  std::wstring target;     // full path
-  std::wstring directory;  // with its final backslash
-  std::wstring file_name;
-  std::wstring temporary;     // beside the target
-  std::wstring local_backup;  // beside the target
-  std::wstring far_backup;    // in the temporary directory; empty when there is none
+bool is_companion_name(const wchar_t* name, const wchar_t* extension) {
+  const size_t length = std::wcslen(name);
+  if (length != 15 || std::wcsncmp(name, L"~sy", 3) != 0 || name[11] != L'.') return false;
+  for (int i = 3; i < 11; ++i)
+    if (!iswxdigit(name[i])) return false;
+  return CompareStringOrdinal(name + 12, 3, extension, 3, TRUE) == CSTR_EQUAL;
+}
+
+// Which file it is, whatever name leads to it.
+struct file_identity {
+  DWORD volume = 0;
+  uint64_t index = 0;
+  bool operator==(const file_identity& o) const { return volume == o.volume && index == o.index; }
 };
 
+bool identity_of(HANDLE file, file_identity& identity) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info)) return false;
+  identity = {info.dwVolumeSerialNumber, uint64_t(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
+  return true;
+}
+
+// Where a save of one file keeps its companions.
+struct save_names {
+  std::wstring target;         // the file itself, links followed; in the form of file_api_path
+  std::wstring directory;      // with its final backslash
+  std::wstring file_name;
+  std::wstring temporary;      // beside the target
+  std::wstring far_directory;  // the temporary directory; empty when there is none or it is `directory`
+};
+
+// The file a name leads to, through symbolic links, junctions and the like;
+// the name itself when it leads to no file (yet).
+std::wstring final_path_of(const std::wstring& path) {
+  file_handle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.valid()) return path;
+  std::vector<wchar_t> buffer(MAX_PATH + 1);
+  for (;;) {
+    const DWORD length = GetFinalPathNameByHandleW(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()),
+                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) return path;
+    if (length < buffer.size()) {
+      const std::wstring final_path(buffer.data(), length);
+      return starts_with(final_path, L"\\\\?\\") ? final_path : path;
+    }
+    buffer.resize(length + 1);
+  }
+}
+
 DWORD names_for(const std::wstring& path, save_names& names) {
-  if (const DWORD error = full_path_of(path, names.target)) return error;
-  const size_t slash = names.target.find_last_of(L"\\/");
+  if (path.empty()) return ERROR_INVALID_NAME;
+  names.target = final_path_of(file_api_path(path));
+  const size_t slash = names.target.find_last_of(L'\\');
   if (slash == std::wstring::npos || slash + 1 == names.target.size()) return ERROR_INVALID_NAME;
   names.directory = names.target.substr(0, slash + 1);
   names.file_name = names.target.substr(slash + 1);
-  names.temporary = names.directory + short_name(names.file_name, L"tmp");
-  names.local_backup = names.directory + short_name(names.file_name, L"bak");
+  names.temporary = names.directory + short_name(name_hash(names.file_name), L"tmp");
   wchar_t temp[MAX_PATH + 1];
   const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
   if (length > 0 && length <= MAX_PATH) {
-    std::wstring far_directory(temp, length);
-    if (!same_name(far_directory, names.directory)) names.far_backup = far_directory + short_name(names.target, L"bak");
+    std::wstring far_directory = final_path_of(file_api_path(std::wstring(temp, length)));
+    if (!far_directory.empty() && far_directory.back() != L'\\') far_directory += L'\\';
+    if (!same_name(far_directory, names.directory)) names.far_directory = far_directory;
   }
   return 0;
 }
@@ -166,218 +230,357 @@ DWORD size_of(HANDLE file, uint64_t& size) {
   return 0;
 }
 
-// Reads `size` bytes from the current position of `from`, passing them to
-// `sink`; a file that ends early is an error.
-template <typename Sink>
-DWORD stream(HANDLE from, uint64_t size, Sink sink) {
-  std::vector<char> buffer(CHUNK);
+// Reads exactly `size` bytes from the current position; a file that ends
+// early is an error.
+DWORD read_exactly(HANDLE from, char* data, size_t size) {
   while (size > 0) {
     const DWORD want = static_cast<DWORD>(size < CHUNK ? size : CHUNK);
     DWORD read = 0;
-    if (!ReadFile(from, buffer.data(), want, &read, nullptr)) return GetLastError();
+    if (!ReadFile(from, data, want, &read, nullptr)) return GetLastError();
     if (read == 0) return ERROR_HANDLE_EOF;
-    if (const DWORD error = sink(buffer.data(), read)) return error;
+    data += read;
     size -= read;
   }
   return 0;
 }
 
-DWORD fingerprint_file(HANDLE file, uint64_t size, uint64_t& value) {
-  fingerprint print;
-  if (const DWORD error = seek_to(file, 0)) return error;
-  const DWORD error = stream(file, size, [&](const char* data, DWORD count) -> DWORD {
-    print.add(data, count);
-    return 0;
-  });
-  value = print.value();
-  return error;
+// Copies `size` bytes from the current position of `from` to that of `to`.
+DWORD copy_bytes(HANDLE from, HANDLE to, uint64_t size) {
+  std::vector<char> buffer(CHUNK);
+  while (size > 0) {
+    const DWORD want = static_cast<DWORD>(size < CHUNK ? size : CHUNK);
+    if (const DWORD error = read_exactly(from, buffer.data(), want)) return error;
+    if (const DWORD error = write_all(to, buffer.data(), want)) return error;
+    size -= want;
+  }
+  return 0;
 }
 
-// The copy's header: what it belongs to, and fingerprints of the content it
-// holds and of the content that was being written when it was made.
-constexpr char BACKUP_MAGIC[8] = {'~', 's', 'y', 'c', 'o', 'p', 'y', '1'};
+bool file_exists(const std::wstring& name) {
+  return !name.empty() && GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
-struct backup_header {
-  uint64_t old_size = 0;
-  uint64_t old_print = 0;
-  uint64_t new_size = 0;
-  uint64_t new_print = 0;
-  std::wstring target;  // full path
+// The record of one in-place save, beside its copy (same stem, .rec).
+enum record_state : uint32_t {
+  PREPARING = 1,  // the copy is being made; the target is untouched
+  ARMED = 2,      // the copy is complete and flushed; the target may be half written
+  DONE = 3,       // the target holds the new content; the copy may go
+  KEPT = 4,       // the target holds someone else's content; the copy is the user's
+  TOLD = 5,       // ... and the user has been told so
 };
 
-std::string header_bytes(const backup_header& header) {
-  std::string bytes(BACKUP_MAGIC, sizeof BACKUP_MAGIC);
-  const uint64_t numbers[4] = {header.old_size, header.old_print, header.new_size, header.new_print};
-  bytes.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
-  const uint32_t chars = static_cast<uint32_t>(header.target.size());
-  bytes.append(reinterpret_cast<const char*>(&chars), sizeof chars);
-  bytes.append(reinterpret_cast<const char*>(header.target.data()), chars * sizeof(wchar_t));
-  return bytes;
+constexpr char RECORD_MAGIC[8] = {'~', 's', 'y', 's', 'a', 'v', 'e', '2'};
+constexpr size_t STATE_OFFSET = sizeof RECORD_MAGIC;
+
+struct save_record {
+  uint32_t state = PREPARING;
+  file_identity identity;
+  uint64_t old_size = 0;
+  uint64_t new_size = 0;
+  std::vector<uint64_t> new_prints;  // one per BLOCK of the new content
+  std::wstring target;               // as the user knows it
+};
+
+template <typename T>
+void put(std::string& bytes, const T& value) {
+  bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
-// Reads a header from the start of `file`; false when it is none (a copy
-// killed before its header was written has only zeros there).
-bool read_header(HANDLE file, backup_header& header, uint64_t& data_offset) {
-  char fixed[sizeof BACKUP_MAGIC + 4 * sizeof(uint64_t) + sizeof(uint32_t)];
-  DWORD read = 0;
-  if (seek_to(file, 0) != 0 || !ReadFile(file, fixed, sizeof fixed, &read, nullptr) || read != sizeof fixed) return false;
-  if (std::memcmp(fixed, BACKUP_MAGIC, sizeof BACKUP_MAGIC) != 0) return false;
-  uint64_t numbers[4];
-  std::memcpy(numbers, fixed + sizeof BACKUP_MAGIC, sizeof numbers);
-  uint32_t chars = 0;
-  std::memcpy(&chars, fixed + sizeof BACKUP_MAGIC + sizeof numbers, sizeof chars);
-  if (chars == 0 || chars > 32767) return false;
-  std::wstring target(chars, L'\0');
-  const DWORD bytes = chars * sizeof(wchar_t);
-  if (!ReadFile(file, &target[0], bytes, &read, nullptr) || read != bytes) return false;
-  header = {numbers[0], numbers[1], numbers[2], numbers[3], std::move(target)};
-  data_offset = sizeof fixed + bytes;
+template <typename T>
+bool take(const std::string& bytes, size_t& at, T& value) {
+  if (bytes.size() - at < sizeof value) return false;
+  std::memcpy(&value, bytes.data() + at, sizeof value);
+  at += sizeof value;
   return true;
 }
 
-// Copies the content after the header of `backup` into `target` from its
-// start, cuts the target there and flushes it.
-DWORD restore_from(HANDLE backup, uint64_t data_offset, uint64_t size, HANDLE target) {
-  if (const DWORD error = seek_to(backup, data_offset)) return error;
+// The record's bytes end in a fingerprint of all but the state, so a record
+// cut short by a kill is recognised as such.
+std::string record_bytes(const save_record& record) {
+  std::string bytes(RECORD_MAGIC, sizeof RECORD_MAGIC);
+  put(bytes, record.state);
+  put(bytes, record.identity.volume);
+  put(bytes, record.identity.index);
+  put(bytes, record.old_size);
+  put(bytes, record.new_size);
+  put(bytes, static_cast<uint64_t>(record.new_prints.size()));
+  put(bytes, static_cast<uint32_t>(record.target.size()));
+  bytes.append(reinterpret_cast<const char*>(record.target.data()), record.target.size() * sizeof(wchar_t));
+  bytes.append(reinterpret_cast<const char*>(record.new_prints.data()), record.new_prints.size() * sizeof(uint64_t));
+  std::string checked = bytes;
+  std::memset(&checked[STATE_OFFSET], 0, sizeof record.state);
+  put(bytes, block_print(checked.data(), checked.size()));
+  return bytes;
+}
+
+bool parse_record(std::string bytes, save_record& record) {
+  if (bytes.size() < sizeof RECORD_MAGIC + 12 || std::memcmp(bytes.data(), RECORD_MAGIC, sizeof RECORD_MAGIC) != 0)
+    return false;
+  uint64_t check = 0;
+  std::memcpy(&check, bytes.data() + bytes.size() - sizeof check, sizeof check);
+  bytes.resize(bytes.size() - sizeof check);
+  size_t at = sizeof RECORD_MAGIC;
+  uint64_t blocks = 0;
+  uint32_t chars = 0;
+  if (!take(bytes, at, record.state) || !take(bytes, at, record.identity.volume) ||
+      !take(bytes, at, record.identity.index) || !take(bytes, at, record.old_size) ||
+      !take(bytes, at, record.new_size) || !take(bytes, at, blocks) || !take(bytes, at, chars))
+    return false;
+  if (blocks != (record.new_size + BLOCK - 1) / BLOCK || chars > 32767 ||
+      bytes.size() - at != chars * sizeof(wchar_t) + blocks * sizeof(uint64_t))
+    return false;
+  record.target.assign(reinterpret_cast<const wchar_t*>(bytes.data() + at), chars);
+  at += chars * sizeof(wchar_t);
+  record.new_prints.resize(blocks);
+  if (blocks) std::memcpy(record.new_prints.data(), bytes.data() + at, blocks * sizeof(uint64_t));
+  std::memset(&bytes[STATE_OFFSET], 0, sizeof record.state);
+  return block_print(bytes.data(), bytes.size()) == check;
+}
+
+bool read_record(const std::wstring& name, save_record& record) {
+  file_handle file(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  uint64_t size = 0;
+  if (!file.valid() || size_of(file.get(), size) != 0 || size > (64u << 20)) return false;
+  std::string bytes(static_cast<size_t>(size), '\0');
+  return read_exactly(file.get(), &bytes[0], bytes.size()) == 0 && parse_record(std::move(bytes), record);
+}
+
+DWORD set_state(const std::wstring& name, record_state state) {
+  file_handle file(CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return GetLastError();
+  const uint32_t value = state;
+  if (const DWORD error = seek_to(file.get(), STATE_OFFSET)) return error;
+  if (const DWORD error = write_all(file.get(), reinterpret_cast<const char*>(&value), sizeof value)) return error;
+  return FlushFileBuffers(file.get()) ? 0 : GetLastError();
+}
+
+std::wstring copy_of(const std::wstring& record_name) {
+  return record_name.substr(0, record_name.size() - 3) + L"bak";
+}
+
+// After a save is complete or known to be needless: first marked done, so a
+// copy that cannot be deleted now can never roll anything back later.
+void finish_record(const std::wstring& record_name) {
+  if (set_state(record_name, DONE) != 0) {
+    // Without its record a copy is only a leftover, never a source.
+    DeleteFileW(record_name.c_str());
+  }
+  if (DeleteFileW(copy_of(record_name).c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND)
+    DeleteFileW(record_name.c_str());
+}
+
+// What a file holds compared with a record of an in-place save of it.
+enum class found { old_content, new_content, our_mix, other };
+
+// Every block of `target` must hold the old content (compared byte for byte
+// with the copy) or the new content (by fingerprint) at its place, and its
+// size must lie between the old and the new size.
+DWORD compare_with_record(HANDLE target, HANDLE copy, const save_record& record, found& result) {
+  result = found::other;
+  uint64_t size = 0;
+  if (const DWORD error = size_of(target, size)) return error;
+  const uint64_t low = record.old_size < record.new_size ? record.old_size : record.new_size;
+  const uint64_t high = record.old_size < record.new_size ? record.new_size : record.old_size;
+  if (size < low || size > high) return 0;
   if (const DWORD error = seek_to(target, 0)) return error;
-  if (const DWORD error = stream(backup, size, [&](const char* data, DWORD count) {
-        return write_all(target, data, count);
-      }))
-    return error;
+  if (const DWORD error = seek_to(copy, 0)) return error;
+  std::vector<char> mine(CHUNK), old(CHUNK);
+  bool all_old = size == record.old_size, all_new = size == record.new_size;
+  for (uint64_t at = 0; at < size;) {
+    const size_t piece = static_cast<size_t>(size - at < CHUNK ? size - at : CHUNK);
+    if (const DWORD error = read_exactly(target, mine.data(), piece)) return error;
+    const size_t old_piece =
+        at >= record.old_size ? 0 : static_cast<size_t>(record.old_size - at < piece ? record.old_size - at : piece);
+    if (const DWORD error = read_exactly(copy, old.data(), old_piece)) return error;
+    for (size_t block = 0; block < piece; block += BLOCK) {
+      const size_t length = piece - block < BLOCK ? piece - block : BLOCK;
+      const uint64_t start = at + block, end = start + length;
+      const bool is_old = end <= record.old_size && std::memcmp(mine.data() + block, old.data() + block, length) == 0;
+      const uint64_t index = start / BLOCK;
+      const bool is_new = end <= record.new_size && (length == BLOCK || end == record.new_size) &&
+                          block_print(mine.data() + block, length) == record.new_prints[index];
+      if (!is_old && !is_new) return 0;
+      all_old = all_old && is_old;
+      all_new = all_new && is_new;
+    }
+    at += piece;
+  }
+  result = all_new ? found::new_content : all_old ? found::old_content : found::our_mix;
+  return 0;
+}
+
+// Writes the old content from `copy` over the target, cuts it there and
+// flushes it.
+DWORD restore_from(HANDLE copy, uint64_t size, HANDLE target) {
+  if (const DWORD error = seek_to(copy, 0)) return error;
+  if (const DWORD error = seek_to(target, 0)) return error;
+  if (const DWORD error = copy_bytes(copy, target, size)) return error;
   if (!SetEndOfFile(target) || !FlushFileBuffers(target)) return GetLastError();
   return 0;
 }
 
-// Makes a complete, flushed copy of the open target's content at `name`,
-// with its header.
-DWORD write_backup(HANDLE target, const std::wstring& name, backup_header& header) {
-  file_handle copy(CreateFileW(extended(name).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!copy.valid()) return GetLastError();
-  DWORD error = 0;
-  {
-    const std::string blank(header_bytes(header).size(), '\0');
-    fingerprint print;
-    error = write_all(copy.get(), blank.data(), blank.size());
-    if (error == 0) error = seek_to(target, 0);
-    if (error == 0) {
-      error = stream(target, header.old_size, [&](const char* data, DWORD count) {
-        print.add(data, count);
-        return write_all(copy.get(), data, count);
-      });
-    }
-    header.old_print = print.value();
-  }
-  // The header goes in last: until then the copy is recognisably incomplete.
-  if (error == 0 && !FlushFileBuffers(copy.get())) error = GetLastError();
-  if (error == 0) error = seek_to(copy.get(), 0);
-  if (error == 0) {
-    const std::string bytes = header_bytes(header);
-    error = write_all(copy.get(), bytes.data(), bytes.size());
-  }
-  if (error == 0 && !FlushFileBuffers(copy.get())) error = GetLastError();
-  copy.reset();
-  if (error != 0) DeleteFileW(extended(name).c_str());
-  return error;
-}
+// The target as the repair sees it: open for reading and, where it may be,
+// writing (nobody else writing meanwhile); or the error that kept it shut.
+struct target_view {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  bool writable = false;
+  DWORD open_error = 0;
+  file_identity identity;
+};
 
-bool file_exists(const std::wstring& name) {
-  return !name.empty() && GetFileAttributesW(extended(name).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// A name shared by two files through a collision of the short hash is
-// someone else's copy.
-bool belongs_to(const backup_header& header, bool local, const save_names& names) {
-  if (!local) return same_name(header.target, names.target);
-  return same_name(header.target.substr(header.target.find_last_of(L"\\/") + 1), names.file_name);
-}
-
-// Deals with one leftover copy of the target; `target` is open for reading
-// and writing, and nobody else writes it.
-DWORD settle_backup(const std::wstring& name, bool local, const save_names& names, HANDLE target,
+// Deals with one record whose file is the target, by identity or by name.
+DWORD settle_record(const std::wstring& record_name, const save_record& record, const target_view& target,
                     save_failure* detail) {
-  file_handle copy(CreateFileW(extended(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+  const std::wstring copy_name = copy_of(record_name);
+  auto keep = [&](DWORD read_error) {
+    if (detail) detail->kept.push_back({display_path(copy_name), record.target, read_error});
+  };
+  switch (record.state) {
+    case PREPARING:  // killed before the target was touched
+    case DONE:
+      finish_record(record_name);
+      return 0;
+    case KEPT:
+    case TOLD:
+      if (!file_exists(copy_name)) {
+        DeleteFileW(record_name.c_str());  // the user has dealt with it
+      } else if (record.state == KEPT) {
+        keep(0);
+      }
+      return 0;
+    case ARMED:
+      break;
+    default:
+      return 0;
+  }
+  file_handle copy(CreateFileW(copy_name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  uint64_t copy_size = 0;
   if (!copy.valid()) {
     const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : error;
+    if (error == ERROR_FILE_NOT_FOUND) DeleteFileW(record_name.c_str());  // nothing left to offer
+    return 0;
   }
-  backup_header header;
-  uint64_t data_offset = 0;
-  const bool has_header = read_header(copy.get(), header, data_offset);
-  if (has_header) {
-    if (!belongs_to(header, local, names)) return 0;
-  }
-  uint64_t copy_size = 0, print = 0;
-  const bool complete = has_header && size_of(copy.get(), copy_size) == 0 &&
-                        copy_size == data_offset + header.old_size && seek_to(copy.get(), data_offset) == 0 &&
-                        [&] {
-                          fingerprint p;
-                          const DWORD error = stream(copy.get(), header.old_size, [&](const char* data, DWORD count) {
-                            p.add(data, count);
-                            return DWORD{0};
-                          });
-                          print = p.value();
-                          return error == 0;
-                        }() &&
-                        print == header.old_print;
-  if (complete) {
-    // The target holds the old content, the new one, or a mix of the two.
-    uint64_t target_size = 0, target_print = 0;
-    DWORD error = size_of(target, target_size);
-    if (error == 0) error = fingerprint_file(target, target_size, target_print);
-    if (error != 0) return error;
-    const bool settled = (target_size == header.new_size && target_print == header.new_print) ||
-                         (target_size == header.old_size && target_print == header.old_print);
-    if (!settled) {
-      error = restore_from(copy.get(), data_offset, header.old_size, target);
-      if (error != 0) {
-        if (detail) detail->backup_path = name;
-        return error;
-      }
+  const bool copy_whole = size_of(copy.get(), copy_size) == 0 && copy_size == record.old_size;
+  found what = found::other;
+  if (target.handle == INVALID_HANDLE_VALUE) {
+    if (target.open_error != ERROR_FILE_NOT_FOUND && target.open_error != ERROR_PATH_NOT_FOUND) {
+      // We cannot tell what the file holds: it must not be read as it is.
+      keep(target.open_error);
+      if (detail) detail->backup_path = display_path(copy_name);
+      return target.open_error;
+    }
+  } else if (target.identity == record.identity && copy_whole) {
+    if (const DWORD error = compare_with_record(target.handle, copy.get(), record, what)) {
+      keep(error);
+      if (detail) detail->backup_path = display_path(copy_name);
+      return error;
     }
   }
-  // An incomplete copy was being made before the target was touched.
-  copy.reset();
-  DeleteFileW(extended(name).c_str());
-  return 0;
-}
-
-// Deletes a leftover copy of this file without looking at the target.
-void drop_backup(const std::wstring& name, bool local, const save_names& names) {
-  file_handle copy(CreateFileW(extended(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!copy.valid()) return;
-  backup_header header;
-  uint64_t data_offset = 0;
-  if (read_header(copy.get(), header, data_offset) && !belongs_to(header, local, names)) return;
-  copy.reset();
-  DeleteFileW(extended(name).c_str());
-}
-
-// Removes what a killed save left behind, repairing the target first where
-// it was half written.
-DWORD settle_leftovers(const save_names& names, HANDLE target, save_failure* detail) {
-  // A temporary file never holds the only copy: the target is whole until
-  // the rename, which happens at once.
-  if (file_exists(names.temporary)) DeleteFileW(extended(names.temporary).c_str());
-  if (const DWORD error = settle_backup(names.local_backup, true, names, target, detail)) return error;
-  if (!names.far_backup.empty()) {
-    if (const DWORD error = settle_backup(names.far_backup, false, names, target, detail)) return error;
+  switch (what) {
+    case found::old_content:
+    case found::new_content:
+      copy.reset();
+      finish_record(record_name);
+      return 0;
+    case found::our_mix:
+      if (!target.writable) {
+        keep(ERROR_ACCESS_DENIED);
+        if (detail) detail->backup_path = display_path(copy_name);
+        return ERROR_ACCESS_DENIED;
+      }
+      if (const DWORD error = restore_from(copy.get(), record.old_size, target.handle)) {
+        if (detail) detail->backup_path = display_path(copy_name);
+        return error;
+      }
+      copy.reset();
+      finish_record(record_name);
+      return 0;
+    case found::other:
+      // Another program wrote the file since (or replaced it, or deleted
+      // it): its content stays, and the copy is the user's to look at.
+      set_state(record_name, KEPT);
+      keep(0);
+      return 0;
   }
   return 0;
+}
+
+// Copies made by earlier versions of this routine began with a header of
+// their own and had no record; such a copy may be the only whole old content
+// of a file, so it is left for the user rather than taken for a leftover.
+bool is_earlier_copy(const std::wstring& name) {
+  static const char EARLIER_MAGIC[8] = {'~', 's', 'y', 'c', 'o', 'p', 'y', '1'};
+  file_handle file(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  char head[sizeof EARLIER_MAGIC];
+  DWORD read = 0;
+  return file.valid() && ReadFile(file.get(), head, sizeof head, &read, nullptr) && read == sizeof head &&
+         std::memcmp(head, EARLIER_MAGIC, sizeof head) == 0;
+}
+
+// Removes what killed saves left behind, repairing the target first where
+// one of ours left it half written. Leftovers are found by the target's
+// identity, so any name of the file finds them, and by its name, so a file
+// replaced since still finds the copy of its old content.
+DWORD settle_leftovers(const save_names& names, const target_view& target, save_failure* detail) {
+  // A temporary file never holds the only copy: the target is whole until
+  // the rename, which happens at once.
+  if (file_exists(names.temporary)) DeleteFileW(names.temporary.c_str());
+  const std::wstring shown_target = display_path(names.target);
+  DWORD first_error = 0;
+  for (const std::wstring* directory : {&names.directory, &names.far_directory}) {
+    if (directory->empty()) continue;
+    std::vector<std::wstring> records, copies;
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW((*directory + L"~sy*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) continue;
+    do {
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+      if (is_companion_name(entry.cFileName, L"rec")) records.push_back(*directory + entry.cFileName);
+      if (is_companion_name(entry.cFileName, L"bak")) copies.push_back(*directory + entry.cFileName);
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    for (const std::wstring& name : records) {
+      save_record record;
+      if (!read_record(name, record)) continue;  // someone else's, or being written
+      const bool ours = (target.handle != INVALID_HANDLE_VALUE && record.identity == target.identity) ||
+                        same_name(record.target, shown_target);
+      if (!ours) continue;
+      const DWORD error = settle_record(name, record, target, detail);
+      if (first_error == 0) first_error = error;
+    }
+    // A copy without a record is what a finished save could not delete: its
+    // record was marked done and then removed. (A save makes its record
+    // before its copy, so no running save's copy is ever without one.)
+    for (const std::wstring& name : copies) {
+      if (file_exists(name.substr(0, name.size() - 3) + L"rec") || is_earlier_copy(name)) continue;
+      DeleteFileW(name.c_str());
+    }
+  }
+  return first_error;
 }
 
 // Opens the target to be written: others may read it, nobody else may write.
 file_handle open_target(const save_names& names, DWORD extra_access) {
-  return file_handle(CreateFileW(extended(names.target).c_str(), GENERIC_READ | GENERIC_WRITE | extra_access,
-                                 FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file_handle(CreateFileW(names.target.c_str(), GENERIC_READ | GENERIC_WRITE | extra_access, FILE_SHARE_READ,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+target_view view_of(HANDLE handle, bool writable) {
+  target_view view;
+  view.handle = handle;
+  view.writable = writable;
+  if (!identity_of(handle, view.identity)) view.identity = {};
+  return view;
 }
 
 // Refuses what Windows refuses (a read-only file, a directory) even where
 // Wine running as root would let it through.
 DWORD check_writable(const save_names& names, DWORD& attributes) {
-  attributes = GetFileAttributesW(extended(names.target).c_str());
+  attributes = GetFileAttributesW(names.target.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError();
   if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) return ERROR_ACCESS_DENIED;
   return 0;
@@ -438,12 +641,11 @@ bool carry_security(HANDLE from, HANDLE to) {
 // flush a crash after the rename could leave the name pointing at data that
 // never reached the disk.
 DWORD write_temporary(const save_names& names, std::string_view bytes, DWORD attributes, HANDLE identity_of) {
-  file_handle file(CreateFileW(extended(names.temporary).c_str(),
-                               GENERIC_WRITE | READ_CONTROL | WRITE_DAC | WRITE_OWNER, 0, nullptr, CREATE_NEW,
-                               attributes, nullptr));
+  file_handle file(CreateFileW(names.temporary.c_str(), GENERIC_WRITE | READ_CONTROL | WRITE_DAC | WRITE_OWNER, 0,
+                               nullptr, CREATE_NEW, attributes, nullptr));
   if (!file.valid()) {
-    file = file_handle(CreateFileW(extended(names.temporary).c_str(), GENERIC_WRITE | READ_CONTROL, 0, nullptr,
-                                   CREATE_NEW, attributes, nullptr));
+    file = file_handle(
+        CreateFileW(names.temporary.c_str(), GENERIC_WRITE | READ_CONTROL, 0, nullptr, CREATE_NEW, attributes, nullptr));
     if (!file.valid()) return GetLastError();
   }
   DWORD error = 0;
@@ -456,26 +658,21 @@ DWORD write_temporary(const save_names& names, std::string_view bytes, DWORD att
   if (error == 0) error = write_all(file.get(), bytes.data(), bytes.size());
   if (error == 0 && !FlushFileBuffers(file.get())) error = GetLastError();
   file.reset();
-  if (error != 0) DeleteFileW(extended(names.temporary).c_str());
+  if (error != 0) DeleteFileW(names.temporary.c_str());
   return error;
 }
 
 bool rename_over(const save_names& names, DWORD flags) {
-  return MoveFileExW(extended(names.temporary).c_str(), extended(names.target).c_str(), flags | MOVEFILE_WRITE_THROUGH);
+  return MoveFileExW(names.temporary.c_str(), names.target.c_str(), flags | MOVEFILE_WRITE_THROUGH);
 }
 
 // A file that does not exist yet appears whole or not at all.
 DWORD create_new(const save_names& names, std::string_view bytes) {
-  if (file_exists(names.temporary)) DeleteFileW(extended(names.temporary).c_str());
-  // A copy left by a killed save of a file that was deleted since then is
-  // the old content of nothing any more; kept, it would later be taken for
-  // the old content of the new file.
-  drop_backup(names.local_backup, true, names);
-  if (!names.far_backup.empty()) drop_backup(names.far_backup, false, names);
+  if (file_exists(names.temporary)) DeleteFileW(names.temporary.c_str());
   if (const DWORD error = write_temporary(names, bytes, FILE_ATTRIBUTE_NORMAL, INVALID_HANDLE_VALUE)) return error;
   if (!rename_over(names, 0)) {
     const DWORD error = GetLastError();
-    DeleteFileW(extended(names.temporary).c_str());
+    DeleteFileW(names.temporary.c_str());
     return error;
   }
   return 0;
@@ -488,8 +685,10 @@ DWORD create_new(const save_names& names, std::string_view bytes) {
 bool try_replace(const save_names& names, std::string_view bytes, DWORD attributes, file_handle& target,
                  DWORD& error) {
   error = 0;
+  if (attributes & IN_PLACE_ATTRIBUTES) return false;
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(target.get(), &info) || info.nNumberOfLinks != 1) return false;
+  if (info.dwFileAttributes & IN_PLACE_ATTRIBUTES) return false;
   if (has_named_streams(target.get())) return false;
   DWORD kept = attributes & KEPT_ATTRIBUTES;
   if (kept == 0) kept = FILE_ATTRIBUTE_NORMAL;
@@ -497,49 +696,92 @@ bool try_replace(const save_names& names, std::string_view bytes, DWORD attribut
   target.reset();  // our own handle would keep the rename from happening
   if (rename_over(names, MOVEFILE_REPLACE_EXISTING)) return true;
   // Someone opened the file in the moment between: write it in place.
-  DeleteFileW(extended(names.temporary).c_str());
+  DeleteFileW(names.temporary.c_str());
   target = open_target(names, 0);
   if (!target.valid()) error = GetLastError();
   return false;
 }
 
+// Makes the record (first) and the complete, flushed copy of the old content
+// (second) in `directory`, and arms the record. On failure neither is left.
+DWORD prepare_copy(const std::wstring& directory, HANDLE target, const save_record& record,
+                   std::wstring& record_name) {
+  const std::string bytes = record_bytes(record);
+  static uint32_t counter = 0;
+  file_handle file;
+  for (int attempt = 0; attempt < 16 && !file.valid(); ++attempt) {
+    const uint32_t stem = name_hash(record.target) ^ (GetCurrentProcessId() * 0x9E3779B1u) ^
+                          (GetTickCount() * 0x85EBCA6Bu) ^ (++counter * 0xC2B2AE35u);
+    record_name = directory + short_name(stem, L"rec");
+    if (file_exists(copy_of(record_name))) continue;
+    file.reset(CreateFileW(record_name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid() && GetLastError() != ERROR_FILE_EXISTS) return GetLastError();
+  }
+  if (!file.valid()) return ERROR_FILE_EXISTS;
+  DWORD error = write_all(file.get(), bytes.data(), bytes.size());
+  if (error == 0 && !FlushFileBuffers(file.get())) error = GetLastError();
+  file.reset();
+  if (error != 0) {
+    DeleteFileW(record_name.c_str());
+    return error;
+  }
+  const std::wstring copy_name = copy_of(record_name);
+  file_handle copy(CreateFileW(copy_name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!copy.valid()) error = GetLastError();
+  if (error == 0) error = seek_to(target, 0);
+  if (error == 0) error = copy_bytes(target, copy.get(), record.old_size);
+  if (error == 0 && !FlushFileBuffers(copy.get())) error = GetLastError();
+  copy.reset();
+  if (error == 0) error = set_state(record_name, ARMED);
+  if (error != 0) {
+    DeleteFileW(copy_name.c_str());
+    DeleteFileW(record_name.c_str());
+  }
+  return error;
+}
+
 // Rewrites the target through our handle, protected by a complete copy of
-// its old content.
+// its old content and a record of the save.
 DWORD write_in_place(const save_names& names, std::string_view bytes, HANDLE target, save_failure* detail) {
-  backup_header header;
-  header.target = names.target;
-  header.new_size = bytes.size();
-  header.new_print = fingerprint_of(bytes);
-  if (const DWORD error = size_of(target, header.old_size)) return error;
+  save_record record;
+  record.target = display_path(names.target);
+  record.new_size = bytes.size();
+  record.new_prints = block_prints(bytes);
+  if (!identity_of(target, record.identity)) return GetLastError();
+  if (const DWORD error = size_of(target, record.old_size)) return error;
 
   // Beside the file first; where that directory takes no new file (a full
   // disk, a protected directory) the temporary directory holds the copy.
-  std::wstring copy = names.local_backup;
-  DWORD error = write_backup(target, copy, header);
-  if (error != 0 && !names.far_backup.empty()) {
-    copy = names.far_backup;
-    if (write_backup(target, copy, header) == 0) error = 0;
+  std::wstring record_name;
+  DWORD error = prepare_copy(names.directory, target, record, record_name);
+  if (error != 0 && !names.far_directory.empty()) {
+    if (prepare_copy(names.far_directory, target, record, record_name) == 0) error = 0;
   }
   if (error != 0) return error;  // the target was not touched
 
-  error = seek_to(target, 0);
+  // A shorter content cuts the file first, so the file is never longer than
+  // both contents and each of its blocks holds old or new bytes throughout.
+  if (bytes.size() < record.old_size) {
+    error = seek_to(target, bytes.size());
+    if (error == 0 && !SetEndOfFile(target)) error = GetLastError();
+  }
+  if (error == 0) error = seek_to(target, 0);
   if (error == 0) error = write_all(target, bytes.data(), bytes.size());
   if (error == 0 && !SetEndOfFile(target)) error = GetLastError();
   if (error == 0 && !FlushFileBuffers(target)) error = GetLastError();
   if (error != 0) {
-    file_handle backup(CreateFileW(extended(copy).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-    backup_header read_back;
-    uint64_t data_offset = 0;
-    const bool restored = backup.valid() && read_header(backup.get(), read_back, data_offset) &&
-                          restore_from(backup.get(), data_offset, header.old_size, target) == 0;
-    backup.reset();
-    if (!restored) {
-      if (detail) detail->backup_path = copy;
+    const std::wstring copy_name = copy_of(record_name);
+    file_handle copy(CreateFileW(copy_name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!copy.valid() || restore_from(copy.get(), record.old_size, target) != 0) {
+      // The record stays armed: the next load puts the old content back.
+      if (detail) detail->backup_path = display_path(copy_name);
       return error;
     }
   }
-  DeleteFileW(extended(copy).c_str());
+  finish_record(record_name);
   return error;
 }
 
@@ -558,10 +800,23 @@ DWORD holds_exactly(HANDLE file, std::string_view expected, bool& same) {
   });
 }
 
+}  // namespace
+
+std::wstring file_api_path(const std::wstring& path) {
+  if (path.empty() || starts_with(path, L"\\\\?\\") || starts_with(path, L"\\\\.\\")) return path;
+  std::wstring full;
+  if (full_path_of(path, full) != 0) return path;
+  if (starts_with(full, L"\\\\?\\") || starts_with(full, L"\\\\.\\")) return full;
+  if (starts_with(full, L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+namespace {
+
 // save_file_safely, and with `expected` set save_file_if_unchanged.
 DWORD save(const std::wstring& path, std::string_view bytes, const std::string_view* expected, bool* changed,
            save_failure* detail) {
-  if (detail) detail->backup_path.clear();
+  if (detail) *detail = save_failure{};
   save_names names;
   if (const DWORD error = names_for(path, names)) return error;
 
@@ -588,7 +843,9 @@ DWORD save(const std::wstring& path, std::string_view bytes, const std::string_v
   // With delete access and sharing only reading, the open succeeds only when
   // nobody else has the file open in a way that a rename would trip over;
   // otherwise the in-place way's own open decides, exactly as a plain write.
-  file_handle target = open_target(names, DELETE);
+  // A save that must find the file as the caller last read it never lets
+  // go of the handle it looked through (a rename would), so it writes in place.
+  file_handle target = expected ? file_handle() : open_target(names, DELETE);
   const bool may_replace = target.valid();
   if (!may_replace) target = open_target(names, 0);
   if (!target.valid()) {
@@ -604,7 +861,7 @@ DWORD save(const std::wstring& path, std::string_view bytes, const std::string_v
       standard.DeletePending)
     return ERROR_ACCESS_DENIED;
 
-  if (const DWORD error = settle_leftovers(names, target.get(), detail)) return error;
+  if (const DWORD error = settle_leftovers(names, view_of(target.get(), true), detail)) return error;
 
   // Nobody else can write the file while we hold it, so what we find here is
   // what we replace. True when the caller expects nothing or the file holds
@@ -624,8 +881,6 @@ DWORD save(const std::wstring& path, std::string_view bytes, const std::string_v
   if (may_replace) {
     if (try_replace(names, bytes, attributes, target, error)) return 0;
     if (error != 0) return error;
-    // The file was let go for a moment: look again.
-    if (!still_expected(error)) return error;
   }
   return write_in_place(names, bytes, target.get(), detail);
 }
@@ -643,19 +898,51 @@ DWORD save_file_if_unchanged(const std::wstring& path, std::string_view bytes, s
 }
 
 DWORD recover_interrupted_save(const std::wstring& path, save_failure* detail) {
-  if (detail) detail->backup_path.clear();
+  if (detail) *detail = save_failure{};
   save_names names;
   if (names_for(path, names) != 0) return 0;  // nothing we could have left there
-  if (!file_exists(names.temporary) && !file_exists(names.local_backup) && !file_exists(names.far_backup)) return 0;
-  file_handle target = open_target(names, 0);
-  if (!target.valid()) {
-    const DWORD error = GetLastError();
-    // No file: nothing half written to repair. A file we may not write
-    // cannot have been written by us either.
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_ACCESS_DENIED) return 0;
-    return error;
+  auto any_leftover = [](const std::wstring& directory) {
+    if (directory.empty()) return false;
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW((directory + L"~sy*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    return true;
+  };
+  if (!any_leftover(names.directory) && !any_leftover(names.far_directory)) return 0;
+
+  // A read-only file is not ours to write, even where Wine running as root
+  // would let us.
+  const DWORD attributes = GetFileAttributesW(names.target.c_str());
+  const bool read_only = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+  file_handle target = read_only ? file_handle() : open_target(names, 0);
+  bool writable = target.valid();
+  DWORD open_error = writable ? 0 : read_only ? ERROR_ACCESS_DENIED : GetLastError();
+  if (!target.valid() && open_error == ERROR_ACCESS_DENIED) {
+    // A file we may only read can still be checked; repairing it waits.
+    target.reset(CreateFileW(names.target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (target.valid()) open_error = 0;
   }
-  return settle_leftovers(names, target.get(), detail);
+  if (target.valid()) {
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
+    return settle_leftovers(names, view_of(target.get(), writable), detail);
+  }
+  // Someone else is writing the file (its own save, perhaps, with its record
+  // beside it): nothing of it may be touched now.
+  if (open_error != ERROR_FILE_NOT_FOUND && open_error != ERROR_PATH_NOT_FOUND && open_error != ERROR_ACCESS_DENIED)
+    return open_error;
+  target_view view;
+  view.open_error = open_error;
+  return settle_leftovers(names, view, detail);
+}
+
+void mark_kept_copy_told(const kept_copy& copy) {
+  if (copy.read_error != 0) return;  // still to be checked once the file can be read
+  const std::wstring api = file_api_path(copy.copy_path);
+  const std::wstring record_name = api.substr(0, api.size() - 3) + L"rec";
+  save_record record;
+  if (read_record(record_name, record) && record.state == KEPT) set_state(record_name, TOLD);
 }
 
 }  // namespace sy

@@ -4,40 +4,70 @@
 // full disk, a killed process, a power cut after the flush, another program
 // holding the file open.
 //
+// The file saved is the one the name leads to: a name that is a symbolic
+// link, a junction or another reparse point stays a link, and the file it
+// leads to gets the new content.
+//
 // Two ways, chosen per save:
 // - Replacing: the new content goes to a short-named temporary file beside
-//   the target (~sy<hex>.tmp), is flushed, and renamed over the target in one
-//   step. Used only when that keeps the file's identity: nobody else holds it
-//   open, it has a single link and no named streams, and its owner and
-//   explicit permissions could be given to the new file.
-// - In place: a complete, flushed copy of the old content is made first
-//   (~sy<hex>.bak beside the target, or in the temporary directory when the
-//   target's directory takes no new file), then the target is rewritten
-//   through our own handle and flushed, then the copy is removed. A failure
-//   puts the old content back from the copy.
+//   the file (~sy<hex>.tmp), is flushed, and renamed over it in one step.
+//   Used only when that keeps the file's identity: nobody else holds it open,
+//   it has a single link, no named streams, is not encrypted, compressed or
+//   sparse, and its owner and explicit permissions could be given to the new
+//   file.
+// - In place: a small record of the save (~sy<hex>.rec) and a complete,
+//   flushed copy of the old content (~sy<hex>.bak, exactly the old bytes)
+//   are made first, beside the file or in the temporary directory when the
+//   file's directory takes no new file. Then the file is rewritten through
+//   our own handle and flushed, the record is marked done, and the copy and
+//   the record are removed. A failure puts the old content back from the
+//   copy.
 //
-// The copy begins with a small header that names the file it belongs to and
-// fingerprints both the old and the new content, so that after a killed save
-// the next save (or load, see recover_interrupted_save) can tell which of the
-// three it finds: an incomplete copy (the target was not touched yet: the copy
-// is dropped), a target that holds the complete new content (the copy is
-// dropped), or a half-written target (the old content is put back first).
+// The record names the file by its identity (volume serial number and file
+// ID) and by its path, and fingerprints the old content and each 4 KB block
+// of the new content. After a killed save, the next save or load of the file
+// (recover_interrupted_save) puts the old content back only over what that
+// save provably left: a file of which every block holds either the old or
+// the new content at that place. Anything else - a file another program
+// wrote since, a file replaced since - stays as it is; the copy is then kept
+// for the user and reported (kept_copy) until someone has told the user
+// about it (mark_kept_copy_told).
 //
-// While we write, others may read the target but not write it.
+// While we write, others may read the file but not write it.
 
 #include <windows.h>
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sy {
 
-// What the caller needs to tell the user after a failed save.
+// A copy of a file's old content that a killed save left and that was not
+// put back, because the file no longer holds what that save left.
+struct kept_copy {
+  std::wstring copy_path;    // a plain file holding exactly the old content
+  std::wstring target_path;  // the file it was the old content of
+  // 0: the file was changed since (by another program) and stays as it is.
+  // Otherwise the error that kept us from reading the file: the copy stays
+  // until the file can be read again and checked.
+  DWORD read_error = 0;
+};
+
+// What the caller needs to tell the user after a failed save or repair.
 struct save_failure {
   // Not empty when the old content could not be put back into the file: it
   // is then complete in this file, which is left for the user.
   std::wstring backup_path;
+  // Copies that the user has not been told about yet (see kept_copy).
+  std::vector<kept_copy> kept;
 };
+
+// The form of a path that every file call of ours uses: the full path in the
+// extended-length form (\\?\C:\... or \\?\UNC\...), so a file is reached the
+// same way at every length. Device names (\\.\) stay as they are; a path
+// that cannot be made full is returned unchanged.
+std::wstring file_api_path(const std::wstring& path);
 
 // Writes `bytes` as the whole content of `path`; a missing file is created.
 // The file's attributes, creation time, owner and permissions, its hard links
@@ -59,16 +89,24 @@ DWORD save_file_safely(const std::wstring& path, std::string_view bytes, save_fa
 // missing file holds the empty content). The content is compared through the
 // handle that then writes, which no other program may write while we hold it,
 // so a write of another program after the caller read the file is never
-// overwritten unseen. When the file holds something else, nothing is written,
+// overwritten unseen. Such a save is always made in place: a rename would
+// let go of that handle for a moment. When the file holds something else, nothing is written,
 // `changed` is set and the result is 0; read it again and start over.
 DWORD save_file_if_unchanged(const std::wstring& path, std::string_view bytes, std::string_view expected,
                              bool& changed, save_failure* detail = nullptr);
 
-// Finishes what a killed save of `path` left behind: a half-written file gets
-// its old content back from the copy, and a leftover copy or temporary file
-// that is no longer needed is removed. Cheap when there is nothing to do.
-// Returns 0, or the error that kept a needed repair from being made (the file
-// must then not be read as it is; detail->backup_path names the copy).
+// Finishes what a killed save of `path` left behind: a file that save left
+// half written gets its old content back from the copy, and leftovers that
+// are no longer needed are removed. Cheap when there is nothing to do.
+// Returns 0, or the error that kept a needed repair from being made, or kept
+// us from reading the file to tell (the file must then not be read as it is;
+// detail->backup_path names the copy). Copies kept for the user are listed
+// in detail->kept, whatever is returned.
 DWORD recover_interrupted_save(const std::wstring& path, save_failure* detail = nullptr);
+
+// Records that the user was told about a kept copy (the copy itself stays,
+// it is the user's now): it is not reported again. A copy kept because the
+// file could not be read stays reported until the file can be checked.
+void mark_kept_copy_told(const kept_copy& copy);
 
 }  // namespace sy

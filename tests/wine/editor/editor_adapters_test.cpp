@@ -1,6 +1,7 @@
 // The editor's Win32 adapters against the system itself: code page 936 one
 // character at a time, and reading and recognising a file on disk.
 #include "common/win/gbk_text.h"
+#include "common/win/safe_save.h"
 #include "editor/cp936_win.h"
 #include "editor/disk_file_win.h"
 #include "tests/wine/support/files.h"
@@ -147,6 +148,29 @@ TEST_F(disk_file_adapter, reports_the_system_error_and_no_bytes) {
     EXPECT_EQ(sy::read_file_stamp(sy::wide_from_gbk(c.path), stamp), c.error);
   }
   CloseHandle(writer);
+}
+
+// The editor opens a file at and past the classic limit of 260 characters
+// as the save writes it: one path form for both.
+TEST_F(disk_file_adapter, opens_paths_of_259_260_and_300_characters) {
+  std::string sub = dir.path();
+  while (sub.size() + 1 + 60 < 245) {
+    sub += "\\" + std::string(60, 'd');
+    ASSERT_TRUE(CreateDirectoryA(sub.c_str(), nullptr)) << sub;
+  }
+  for (size_t length : {259u, 260u, 300u}) {
+    SCOPED_TRACE(length);
+    const std::string path = sub + "\\" + std::string(length - sub.size() - 1 - 4, 'n') + ".usr";
+    ASSERT_EQ(path.size(), length);
+    const std::wstring wide = sy::wide_from_gbk(path);
+    ASSERT_EQ(sy::save_file_safely(wide, "aaaa 工\r\n"), 0u);
+    const sy::file_contents read = sy::read_whole_file(wide);
+    EXPECT_EQ(read.error, 0u);
+    EXPECT_EQ(read.bytes, "aaaa 工\r\n");
+    sy::file_stamp now;
+    EXPECT_EQ(sy::read_file_stamp(wide, now), 0u);
+    EXPECT_EQ(now, read.stamp);
+  }
 }
 
 }  // namespace

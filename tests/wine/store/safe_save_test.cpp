@@ -42,8 +42,8 @@ struct opener {
 class held_file {
  public:
   held_file(const std::string& path, const opener& how)
-      : handle_(CreateFileA(path.c_str(), how.access, how.sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr)) {}
+      : handle_(CreateFileW(sy::wide_from_gbk(path).c_str(), how.access, how.sharing, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr)) {}
   ~held_file() {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
   }
@@ -95,7 +95,7 @@ TEST_P(save_way_test, keeps_the_attributes_and_the_links) {
   const std::string path = dir / "shuoyun.ini";
   ASSERT_TRUE(write_file(path, OLD_CONTENT));
   const std::string link = dir / "link.ini";
-  const bool linked = CreateHardLinkA(link.c_str(), path.c_str(), nullptr);
+  ASSERT_TRUE(CreateHardLinkA(link.c_str(), path.c_str(), nullptr)) << GetLastError();
   const DWORD attributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
   ASSERT_TRUE(SetFileAttributesA(path.c_str(), attributes));
   hold(path);
@@ -103,10 +103,8 @@ TEST_P(save_way_test, keeps_the_attributes_and_the_links) {
   EXPECT_EQ(save(path, "new"), 0u);
   EXPECT_EQ(read_file(path), "new");
   EXPECT_EQ(GetFileAttributesA(path.c_str()) & attributes, attributes);
-  if (linked) {
-    EXPECT_EQ(read_file(link), "new") << "the other name of the file still shows the old content";
-    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"link.ini", "shuoyun.ini"}));
-  }
+  EXPECT_EQ(read_file(link), "new") << "the other name of the file still shows the old content";
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"link.ini", "shuoyun.ini"}));
 }
 
 TEST_P(save_way_test, gbk_names_with_a_backslash_byte) {
@@ -125,10 +123,11 @@ TEST_P(save_way_test, gbk_names_with_a_backslash_byte) {
   EXPECT_EQ(read_file(path), "v=2\r\n");
 }
 
-// Paths just below the limit of 260 characters with the terminator: our own
-// companions' names are longer than some of these, and must still work.
-TEST_P(save_way_test, paths_of_250_to_259_characters_load_and_save) {
-  for (size_t length : {250u, 255u, 258u, 259u}) {
+// Paths at and past the classic limit of 260 characters with the
+// terminator: the load and the save reach the file the same way at every
+// length, and our own companions' names (longer than some of these) work too.
+TEST_P(save_way_test, paths_of_259_260_and_300_characters_load_and_save) {
+  for (size_t length : {259u, 260u, 300u}) {
     temp_directory dir;
     std::string sub = dir.path();
     while (sub.size() + 1 + 60 < 245) {
@@ -138,19 +137,44 @@ TEST_P(save_way_test, paths_of_250_to_259_characters_load_and_save) {
     const std::string name = std::string(length - sub.size() - 1 - 4, 'n') + ".ini";
     const std::string path = sub + "\\" + name;
     ASSERT_EQ(path.size(), length);
-    ASSERT_TRUE(write_file(path, "[a]\r\nk=old\r\n"));
+    const std::wstring long_form = L"\\\\?\\" + sy::wide_from_gbk(path);
+    {
+      const HANDLE file = CreateFileW(long_form.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+      ASSERT_NE(file, INVALID_HANDLE_VALUE) << length;
+      DWORD written = 0;
+      WriteFile(file, "[a]\r\nk=old\r\n", 12, &written, nullptr);
+      CloseHandle(file);
+    }
+    EXPECT_EQ(sy::load_ini_file(sy::wide_from_gbk(path)).document.bytes(), "[a]\r\nk=old\r\n") << length;
     {
       holder_.reset();
-      hold(path);
+      hold("\\\\?\\" + path);
       EXPECT_EQ(save(path, "[a]\r\nk=new\r\n"), 0u) << length;
       holder_.reset();
     }
-    EXPECT_EQ(read_file(path), "[a]\r\nk=new\r\n") << length;
     const sy::ini_load_result loaded = sy::load_ini_file(sy::wide_from_gbk(path));
     EXPECT_EQ(loaded.error, 0u) << length;
     EXPECT_EQ(loaded.document.bytes(), "[a]\r\nk=new\r\n") << length;
     EXPECT_EQ(names_in(sub), only(name)) << length;
   }
+}
+
+// A table linked from a synced folder: the save goes through the link to the
+// file it leads to, and the link stays a link. Under Wine the link is a Unix
+// symbolic link that scripts/symlink-test.sh makes in the prefix (Wine shows
+// it as a plain file, but resolves it); that script also checks, from the
+// Unix side, that it is still a link afterwards.
+TEST_P(save_way_test, saves_through_a_symbolic_link) {
+  const char* dir = std::getenv("SY_SYMLINK_DIR");
+  if (dir == nullptr || *dir == '\0') GTEST_SKIP() << "no symbolic link prepared (scripts/symlink-test.sh)";
+  const std::string root = dir, link = root + "\\link.ini", target = root + "\\target.ini";
+  const std::string content = std::string("[a]\r\nway=") + GetParam().name + "\r\n";
+  hold(link);
+  EXPECT_EQ(save(link, content), 0u);
+  EXPECT_EQ(read_file(target), content) << "the file the link leads to did not change";
+  EXPECT_EQ(read_file(link), content);
+  EXPECT_EQ(sy::load_ini_file(sy::wide_from_gbk(link)).document.bytes(), content);
+  EXPECT_EQ(names_in(root), (std::vector<std::string>{"link.ini", "target.ini"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(ways, save_way_test, ::testing::Values(NOBODY, SHARING_READER),
@@ -163,7 +187,9 @@ TEST(save_file_safely, creates_a_missing_file_whole) {
   EXPECT_EQ(names_in(dir.path()), only("new.ini"));
 }
 
-TEST(save_file_safely, keeps_the_creation_time_where_the_file_system_stores_it) {
+// What only some file systems keep. Each case is a CTest entry of its own,
+// so where the file system lacks the feature it shows as skipped.
+TEST(platform_file_system, keeps_the_creation_time) {
   temp_directory dir;
   const std::string path = dir / "shuoyun.ini";
   ASSERT_TRUE(write_file(path, OLD_CONTENT));
@@ -187,7 +213,7 @@ TEST(save_file_safely, keeps_the_creation_time_where_the_file_system_stores_it) 
 
 // Explicit permissions set on the file itself, protected from inheritance,
 // must survive a save (a new file would get the directory's instead).
-TEST(save_file_safely, keeps_explicit_permissions) {
+TEST(platform_file_system, keeps_explicit_permissions) {
   temp_directory dir;
   const std::string path = dir / "shuoyun.ini";
   ASSERT_TRUE(write_file(path, OLD_CONTENT));
@@ -222,7 +248,7 @@ TEST(save_file_safely, keeps_explicit_permissions) {
   EXPECT_EQ(names_in(dir.path()), only("shuoyun.ini"));
 }
 
-TEST(save_file_safely, keeps_named_streams) {
+TEST(platform_file_system, keeps_named_streams) {
   temp_directory dir;
   const std::string path = dir / "shuoyun.ini";
   ASSERT_TRUE(write_file(path, OLD_CONTENT));
@@ -331,21 +357,18 @@ INSTANTIATE_TEST_SUITE_P(
 // A file deleted while another program holds it open (sharing deletion)
 // lives on until that program closes it, and anything written to it goes
 // with it: Windows refuses the save as access denied, so the user knows and
-// can save again. Wine shows such a file to others as if it were not being
-// deleted, so there the save cannot tell; nothing of ours may stay behind.
+// can save again (platform_file_system.refuses_a_file_deleted_while_held_open).
+// Wine shows such a file to others as if it were not being deleted, so there
+// the save cannot tell. Either way nothing of ours may stay behind.
 TEST(save_file_safely, file_deleted_while_held_open) {
   temp_directory dir;
   const std::string path = dir / "shuoyun.ini";
   ASSERT_TRUE(write_file(path, OLD_CONTENT));
-  DWORD error = 0;
   {
     held_file other(path, {"", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE});
     ASSERT_TRUE(other.valid());
     ASSERT_TRUE(DeleteFileA(path.c_str()));
-    error = save(path, "new");
-  }
-  if (!sy_test::running_under_wine()) {
-    EXPECT_EQ(error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    save(path, "new");
   }
   const std::vector<std::string> left = names_in(dir.path());
   EXPECT_TRUE(left.empty() || left == only("shuoyun.ini"));
@@ -353,6 +376,23 @@ TEST(save_file_safely, file_deleted_while_held_open) {
   EXPECT_EQ(save(path, "again"), 0u);
   EXPECT_EQ(read_file(path), "again");
   EXPECT_EQ(names_in(dir.path()), only("shuoyun.ini"));
+}
+
+// Windows refuses to open a file whose deletion is pending, and the save
+// then says access denied, so the user knows and can save again. Where the
+// platform does not report the pending deletion (Wine), the save cannot tell.
+TEST(platform_file_system, refuses_a_file_deleted_while_held_open) {
+  temp_directory dir;
+  const std::string path = dir / "shuoyun.ini";
+  ASSERT_TRUE(write_file(path, OLD_CONTENT));
+  held_file other(path, {"", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE});
+  ASSERT_TRUE(other.valid());
+  ASSERT_TRUE(DeleteFileA(path.c_str()));
+  FILE_STANDARD_INFO standard{};
+  if (!GetFileInformationByHandleEx(other.get(), FileStandardInfo, &standard, sizeof standard) ||
+      !standard.DeletePending)
+    GTEST_SKIP() << "the platform does not report a pending deletion (Wine)";
+  EXPECT_EQ(save(path, "new"), static_cast<DWORD>(ERROR_ACCESS_DENIED));
 }
 
 TEST(save_file_safely, file_deleted_after_loading_is_created_again) {

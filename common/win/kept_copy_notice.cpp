@@ -1,0 +1,46 @@
+#include "common/win/kept_copy_notice.h"
+
+#include "common/win/safe_save.h"
+
+#include <cwchar>
+
+namespace sy {
+
+namespace {
+
+std::wstring system_text(DWORD error) {
+  wchar_t buffer[512] = {};
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                                buffer, 512, nullptr);
+  while (length > 0 && (buffer[length - 1] == L'\r' || buffer[length - 1] == L'\n' || buffer[length - 1] == L' '))
+    --length;
+  wchar_t number[40];
+  std::swprintf(number, sizeof number / sizeof *number, L"（错误号 %lu）", static_cast<unsigned long>(error));
+  return std::wstring(buffer, length) + number;
+}
+
+std::wstring notice_text(const kept_copy& copy) {
+  if (copy.read_error == 0) {
+    return L"上次存盘没有完成，此后另一个程序又改写了文件：\r\n" + copy.target_path +
+           L"\r\n\r\n为了不丢掉那个程序写入的内容，文件保持现在的样子，没有改回。\r\n"
+           L"存盘之前的原内容完整地保存在：\r\n" +
+           copy.copy_path + L"\r\n\r\n需要时可以打开这个文件取回原来的内容；不再需要时可以删除它。";
+  }
+  return L"上次存盘没有完成，而现在无法读取文件，不能确认它是否完整：\r\n" + copy.target_path + L"\r\n" +
+         system_text(copy.read_error) + L"\r\n\r\n存盘之前的原内容完整地保存在：\r\n" + copy.copy_path +
+         L"\r\n\r\n排除原因后再打开，程序会检查文件，需要时放回原内容。";
+}
+
+}  // namespace
+
+void tell_about_kept_copies(HWND owner, const std::wstring& path) {
+  if (path.empty()) return;
+  save_failure found;
+  recover_interrupted_save(path, &found);
+  for (const kept_copy& copy : found.kept) {
+    MessageBoxW(owner, notice_text(copy).c_str(), L"信息", MB_OK | MB_ICONWARNING);
+    mark_kept_copy_told(copy);
+  }
+}
+
+}  // namespace sy
