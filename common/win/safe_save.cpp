@@ -792,12 +792,14 @@ DWORD holds_exactly(HANDLE file, std::string_view expected, bool& same) {
   same = size == expected.size();
   if (!same) return 0;
   if (const DWORD error = seek_to(file, 0)) return error;
-  size_t offset = 0;
-  return stream(file, size, [&](const char* data, DWORD count) -> DWORD {
-    same = same && expected.compare(offset, count, data, count) == 0;
-    offset += count;
-    return 0;
-  });
+  std::vector<char> buffer(CHUNK);
+  for (size_t offset = 0; same && offset < expected.size();) {
+    const size_t piece = std::min<size_t>(CHUNK, expected.size() - offset);
+    if (const DWORD error = read_exactly(file, buffer.data(), piece)) return error;
+    same = expected.compare(offset, piece, buffer.data(), piece) == 0;
+    offset += piece;
+  }
+  return 0;
 }
 
 }  // namespace
