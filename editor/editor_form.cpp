@@ -116,19 +116,31 @@ void editor_form::load_file() {
   text_area.set_limit(LARGEST_TEXT);
   if (file_argument.empty()) return;
 
+  recovery = recovery_place_for(file_argument);
   std::u16string text;
+  bool recovered = false;
   {
     file_contents file = read_whole_file(file_argument);
-    if (file.error != 0) fail_with_file_error(main_window.handle(), file.error, "load_file");
-    loaded = file.stamp;
-    loaded_text shown = text_from_file_bytes(file.bytes);
-    std::string().swap(file.bytes);  // a large table: hold as few copies as possible
-    tail = std::move(shown.tail);
-    text = cp936_codec().decode(shown.text);
+    // Unsaved edits of a file that is gone are still the user's: they are
+    // offered, and a save makes the file anew.
+    if (file.error == ERROR_FILE_NOT_FOUND) recovered = offer_recovery(false);
+    if (file.error != 0 && !recovered) fail_with_file_error(main_window.handle(), file.error, "load_file");
+    loaded = file.stamp;  // recovered edits too go over the file as it is now
+    if (!recovered) recovered = offer_recovery(true);
+    if (!recovered) {
+      loaded_text shown = text_from_file_bytes(file.bytes);
+      std::string().swap(file.bytes);  // a large table: hold as few copies as possible
+      tail = std::move(shown.tail);
+      text = cp936_codec().decode(shown.text);
+    }
   }
-  text_area.set_text(text);
+  if (!recovered) {
+    text_area.set_text(text);
+    recovery_copies.begin(recovery, new_load_id(), false);
+  }
   file_loaded = true;
   status_bar.set_simple_text(L"当前文件：" + file_argument);
+  register_restart();
 }
 
 void editor_form::save_and_exit() {
@@ -148,6 +160,7 @@ void editor_form::save_and_exit() {
   }
   if (!unchanged_on_disk_or_replace_confirmed()) return;
   if (!write_file(file_argument, bytes)) return;
+  forget_recovery();
   PostMessageW(main_window.handle(), WM_CLOSE, 0, 0);
 }
 
@@ -174,6 +187,7 @@ bool editor_form::write_file(const std::wstring& name, std::string_view bytes) {
 void editor_form::discard_and_exit() {
   if (MessageBoxW(main_window.handle(), L"文件尚未保存，确认放弃退出吗？    \r", INFORMATION, MB_YESNO | MB_ICONINFORMATION) ==
       IDYES) {
+    forget_recovery();
     PostMessageW(main_window.handle(), WM_CLOSE, 0, 0);
   }
 }
@@ -182,6 +196,8 @@ bool editor_form::unchanged_on_disk_or_replace_confirmed() {
   file_stamp now;
   const DWORD error = read_file_stamp(file_argument, now);
   if (error == 0 && now == loaded) return true;
+  // Recovered edits of a file that did not exist: the save makes it.
+  if (error == ERROR_FILE_NOT_FOUND && missing_at_load) return true;
   // A file that was deleted or moved away meanwhile is a change like any
   // other, and saving makes it anew. A file we cannot read now, or whose
   // directory is gone, could not be written either.
@@ -246,7 +262,10 @@ bool editor_form::handle_message(UINT message, WPARAM wparam, LPARAM lparam, LRE
   if (finder.handle_message(message, wparam, lparam)) return true;
   switch (message) {
     case WM_COMMAND:
-      if (lparam != 0) return false;  // a control's notification, not a menu command
+      if (lparam != 0) {  // a control's notification, not a menu command
+        if (HWND(lparam) == text_area.handle() && HIWORD(wparam) == EN_CHANGE) on_text_changed();
+        return false;
+      }
       on_command(LOWORD(wparam));
       return true;
     case WM_SIZE: on_size(); return true;
@@ -260,7 +279,19 @@ bool editor_form::handle_message(UINT message, WPARAM wparam, LPARAM lparam, LRE
       // window; the caret and any selection belong in the text.
       if (text_area.handle()) SetFocus(text_area.handle());
       return true;
-    case WM_DESTROY: PostQuitMessage(0); return true;
+    case WM_TIMER: write_recovery_copy(); return true;
+    case WM_QUERYENDSESSION:
+      on_query_end_session();
+      result = TRUE;
+      return true;
+    case WM_ENDSESSION: on_end_session(wparam != 0, lparam); return true;
+    case WM_DESTROY:
+      // Closed from outside: what was typed is kept as after a kill, only
+      // without losing the last seconds.
+      write_recovery_copy();
+      recovery_copies.wait_until_written();
+      PostQuitMessage(0);
+      return true;
   }
   return false;
 }

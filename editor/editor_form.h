@@ -4,6 +4,7 @@
 // on "存盘退出" and tells the input method to read it again.
 
 #include "editor/disk_file_win.h"
+#include "editor/recovery_win.h"
 #include "editor/text_finder_win.h"
 #include "ui/menu_bar.h"
 #include "ui/multiline_edit.h"
@@ -31,6 +32,18 @@ struct editor_form : message_handler {
   bool file_loaded = false;      // the file was read: only then is there something to save to
   bool taking_commands = false;  // once built and loaded; never while a load error is shown
 
+  // Unsaved edits (editor_recovery.cpp). The text counts as modified from the
+  // first change after it was loaded, or once recovered edits are put in;
+  // a few seconds after the last change a recovery copy keeps it outside the
+  // file, until a save or a confirmed discard removes it.
+  bool modified = false;
+  bool copy_current = true;      // the newest change is in the recovery copy, or on its way there
+  bool missing_at_load = false;  // recovered edits of a file that did not exist: saving creates it
+  bool leaving = false;          // saved or discarded: the edits need no copy any more
+  bool blocking_shutdown = false;
+  recovery_place recovery;
+  recovery_writer recovery_copies;
+
   editor_form() = default;
   editor_form(const editor_form&) = delete;
   editor_form& operator=(const editor_form&) = delete;
@@ -46,6 +59,17 @@ struct editor_form : message_handler {
   void save_and_exit();
   bool write_file(const std::wstring& name, std::string_view bytes);  // false: failed, and said so
   void discard_and_exit();
+
+  // Asks whether to take the recovered edits when a copy of them exists;
+  // true when they are now in the text area. `file_exists`: the file itself
+  // could be read.
+  bool offer_recovery(bool file_exists);
+  void on_text_changed();
+  void write_recovery_copy();  // the text as it is now, written on the copies' own thread
+  void forget_recovery();      // the edits are saved or given up
+  void on_query_end_session();
+  void on_end_session(bool ending, LPARAM how);
+  void register_restart() const;
 
   void on_command(unsigned id);
   void on_size();
