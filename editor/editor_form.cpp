@@ -5,6 +5,7 @@
 #include "common/win/safe_save.h"
 #include "common/win/win_window_system.h"
 #include "editor/core/editor_text.h"
+#include "editor/core/line_merge.h"
 #include "editor/cp936_win.h"
 #include "editor/editor_commands.h"
 #include "editor/fatal_error_win.h"
@@ -120,7 +121,7 @@ void editor_form::load_file() {
   {
     file_contents file = read_whole_file(file_argument);
     if (file.error != 0) fail_with_file_error(main_window.handle(), file.error, "load_file");
-    loaded = file.stamp;
+    loaded_base = make_merge_base(file.bytes);
     loaded_text shown = text_from_file_bytes(file.bytes);
     std::string().swap(file.bytes);  // a large table: hold as few copies as possible
     tail = std::move(shown.tail);
@@ -179,9 +180,9 @@ void editor_form::discard_and_exit() {
 }
 
 bool editor_form::unchanged_on_disk_or_replace_confirmed() {
-  file_stamp now;
-  const DWORD error = read_file_stamp(file_argument, now);
-  if (error == 0 && now == loaded) return true;
+  const file_contents now = read_whole_file(file_argument);
+  const DWORD error = now.error;
+  if (error == 0 && same_as_base(loaded_base, now.bytes)) return true;
   // A file that was deleted or moved away meanwhile is a change like any
   // other, and saving makes it anew. A file we cannot read now, or whose
   // directory is gone, could not be written either.

@@ -3,6 +3,7 @@
 // status line. It edits the file named on the command line, writes it back
 // on "存盘退出" and tells the input method to read it again.
 
+#include "editor/core/line_merge.h"
 #include "editor/disk_file_win.h"
 #include "editor/text_finder_win.h"
 #include "ui/menu_bar.h"
@@ -26,7 +27,10 @@ struct editor_form : message_handler {
 
   std::wstring file_argument;  // the path exactly as given, "" when none
   std::string tail;           // the file's bytes from the first 0x1A on: not shown, written back after the text
-  file_stamp loaded;          // the file as it was loaded, to notice another program's change before writing
+  // The text as loaded: a save finds another program's change against it and
+  // merges against it. Whoever replaces it (a recovered edit) makes the next
+  // save merge against the new one.
+  merge_base loaded_base;
   HFONT text_font = nullptr;  // the text area's own font, freed with the form
   bool file_loaded = false;      // the file was read: only then is there something to save to
   bool taking_commands = false;  // once built and loaded; never while a load error is shown
