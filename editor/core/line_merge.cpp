@@ -79,7 +79,15 @@ class line_walker {
 };
 
 std::vector<uint64_t> line_fingerprints(std::string_view text) {
+  // Counted first: a vector that grows by doubling would, for a moment, hold
+  // the old and the new copy of millions of lines.
+  size_t ends = 0;
+  for (const char *p = text.data(), *end = p + text.size();
+       (p = static_cast<const char*>(std::memchr(p, '\r', size_t(end - p)))) != nullptr; ++p) {
+    ++ends;
+  }
   std::vector<uint64_t> result;
+  result.reserve(ends + 1);
   line_walker walker(text);
   line_span line;
   while (walker.next(line)) result.push_back(fingerprint(walker.content(line)));
@@ -218,9 +226,48 @@ struct conflicts_found {
   size_t disk_begin = 0, disk_end = 0;
 };
 
-bool same_lines(const std::vector<uint64_t>& a, size_t a0, size_t a1, const std::vector<uint64_t>& b, size_t b0,
-                size_t b1) {
-  return a1 - a0 == b1 - b0 && std::equal(a.begin() + a0, a.begin() + a1, b.begin() + b0);
+// One side's lines, as their fingerprints, held as little as possible: the
+// base's and those of the side's changes. A line outside every change is the
+// base line it was matched with.
+class side_lines {
+ public:
+  side_lines(const std::vector<uint64_t>& base, const std::vector<uint64_t>& side) : base_(base) {
+    hunks = diff_lines(base, side);
+    for (const hunk& h : hunks) changed_.insert(changed_.end(), side.begin() + h.side_begin, side.begin() + h.side_end);
+  }
+  uint64_t operator[](size_t line) const {
+    // The last change that begins at or before the line.
+    auto after = std::upper_bound(hunks.begin(), hunks.end(), line,
+                                  [](size_t l, const hunk& h) { return l < h.side_begin; });
+    if (after == hunks.begin()) return base_[line];
+    const size_t index = size_t(after - hunks.begin()) - 1;
+    const hunk& h = hunks[index];
+    if (line < h.side_end) return changed_[changed_before(index) + (line - h.side_begin)];
+    return base_[line - h.side_end + h.base_end];
+  }
+
+  std::vector<hunk> hunks;
+
+ private:
+  size_t changed_before(size_t index) const {
+    if (starts_.empty()) {
+      starts_.reserve(hunks.size());
+      size_t sum = 0;
+      for (const hunk& h : hunks) starts_.push_back(sum), sum += h.side_end - h.side_begin;
+    }
+    return starts_[index];
+  }
+  const std::vector<uint64_t>& base_;
+  std::vector<uint64_t> changed_;
+  mutable std::vector<size_t> starts_;
+};
+
+bool same_lines(const side_lines& a, size_t a0, size_t a1, const side_lines& b, size_t b0, size_t b1) {
+  if (a1 - a0 != b1 - b0) return false;
+  for (size_t i = 0; i < a1 - a0; ++i) {
+    if (a[a0 + i] != b[b0 + i]) return false;
+  }
+  return true;
 }
 
 // The side's lines standing for base lines [from, to), given the side's hunks
@@ -231,9 +278,9 @@ std::pair<size_t, size_t> side_range(const std::vector<hunk>& hunks, size_t firs
   return {hunks[first].side_begin - (hunks[first].base_begin - from), hunks[last - 1].side_end + (to - hunks[last - 1].base_end)};
 }
 
-std::vector<splice> combine(const std::vector<hunk>& theirs, const std::vector<hunk>& ours,
-                            const std::vector<uint64_t>& disk_lines, const std::vector<uint64_t>& user_lines,
-                            conflicts_found& conflicts) {
+std::vector<splice> combine(const side_lines& disk_lines, const side_lines& user_lines, conflicts_found& conflicts) {
+  const std::vector<hunk>& theirs = disk_lines.hunks;
+  const std::vector<hunk>& ours = user_lines.hunks;
   std::vector<splice> splices;
   size_t t = 0, o = 0;
   int64_t their_offset = 0, our_offset = 0;  // side line - base line after the hunks passed
@@ -392,17 +439,15 @@ line_merge_result merge_lines(const merge_base& base, std::string_view disk_file
   std::vector<splice> splices;
   conflicts_found conflicts;
   {
-    // Both sides' fingerprints live only while the changes are found and
-    // compared, and are gone before the result is built.
-    std::vector<uint64_t> disk_lines = line_fingerprints(disk_text);
-    std::vector<uint64_t> user_lines = line_fingerprints(user_text);
-    const std::vector<hunk> theirs = diff_lines(base.lines, disk_lines);
-    const std::vector<hunk> ours = diff_lines(base.lines, user_lines);
-    for (const hunk& h : theirs) {
+    // One side's fingerprints at a time, each gone once its changes are
+    // found; and all before the result is built.
+    const side_lines disk_lines(base.lines, line_fingerprints(disk_text));
+    const side_lines user_lines(base.lines, line_fingerprints(user_text));
+    for (const hunk& h : disk_lines.hunks) {
       result.lines_added += h.side_end - h.side_begin;
       result.lines_removed += h.base_end - h.base_begin;
     }
-    splices = combine(theirs, ours, disk_lines, user_lines, conflicts);
+    splices = combine(disk_lines, user_lines, conflicts);
   }
 
   // The user's conflicting line and the other program's, for the question.
