@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,8 @@ struct editor_form : message_handler {
   void load_file();
   // A save that fails says why in a box and keeps editing: the file is as it
   // was, the text and the caret too, and the user can simply try again.
+  // When another program changed the file since it was loaded (as compared
+  // with loaded_base), the save merges both sides' changes.
   void save_and_exit();
   bool write_file(const std::wstring& name, std::string_view bytes);  // false: failed, and said so
   void discard_and_exit();
@@ -58,7 +61,14 @@ struct editor_form : message_handler {
   bool translate_message(MSG& message) override { return finder.translate_message(message); }
 
  private:
-  bool unchanged_on_disk_or_replace_confirmed();
+  enum class write_outcome { written, failed, changed_meanwhile };
+  // Writes only if the file still holds `expected` (nullopt: whatever it holds).
+  write_outcome write_checked(std::string_view bytes, std::optional<std::string_view> expected);
+  void notify_reload(const std::wstring& name);
+  bool recreate_confirmed();
+  bool conflict_accepted(const line_merge_result& merged);
+  // Keeps `bytes` (what the file held) beside it, under a name of its own; "" when that failed (said so).
+  std::wstring keep_copy_beside(std::string_view bytes);
   void refuse_unencodable(size_t index, size_t line, char32_t code_point);
   // `backup_path`: where the old content is when it could not be put back.
   void report_save_failure(const wchar_t* what, DWORD error, const std::wstring& backup_path = {});
