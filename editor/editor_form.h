@@ -3,6 +3,7 @@
 // status line. It edits the file named on the command line, writes it back
 // on "存盘退出" and tells the input method to read it again.
 
+#include "editor/core/line_merge.h"
 #include "editor/disk_file_win.h"
 #include "editor/recovery_win.h"
 #include "editor/text_finder_win.h"
@@ -13,6 +14,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,7 +29,10 @@ struct editor_form : message_handler {
 
   std::wstring file_argument;  // the path exactly as given, "" when none
   std::string tail;           // the file's bytes from the first 0x1A on: not shown, written back after the text
-  file_stamp loaded;          // the file as it was loaded, to notice another program's change before writing
+  // The text as loaded: a save finds another program's change against it and
+  // merges against it. Whoever replaces it (a recovered edit) makes the next
+  // save merge against the new one.
+  merge_base loaded_base;
   HFONT text_font = nullptr;  // the text area's own font, freed with the form
   bool file_loaded = false;      // the file was read: only then is there something to save to
   bool taking_commands = false;  // once built and loaded; never while a load error is shown
@@ -56,6 +61,8 @@ struct editor_form : message_handler {
   void load_file();
   // A save that fails says why in a box and keeps editing: the file is as it
   // was, the text and the caret too, and the user can simply try again.
+  // When another program changed the file since it was loaded (as compared
+  // with loaded_base), the save merges both sides' changes.
   void save_and_exit();
   bool write_file(const std::wstring& name, std::string_view bytes);  // false: failed, and said so
   void discard_and_exit();
@@ -78,7 +85,14 @@ struct editor_form : message_handler {
   bool translate_message(MSG& message) override { return finder.translate_message(message); }
 
  private:
-  bool unchanged_on_disk_or_replace_confirmed();
+  enum class write_outcome { written, failed, changed_meanwhile };
+  // Writes only if the file still holds `expected` (nullopt: whatever it holds).
+  write_outcome write_checked(std::string_view bytes, std::optional<std::string_view> expected);
+  void notify_reload(const std::wstring& name);
+  bool recreate_confirmed();
+  bool conflict_accepted(const line_merge_result& merged);
+  // Keeps `bytes` (what the file held) beside it, under a name of its own; "" when that failed (said so).
+  std::wstring keep_copy_beside(std::string_view bytes);
   void refuse_unencodable(size_t index, size_t line, char32_t code_point);
   // `backup_path`: where the old content is when it could not be put back.
   void report_save_failure(const wchar_t* what, DWORD error, const std::wstring& backup_path = {});

@@ -3,6 +3,7 @@
 // that offers them again at the next open of the file.
 #include "editor/editor_form.h"
 
+#include "editor/core/line_merge.h"
 #include "editor/core/recovery_copy.h"
 
 namespace sy {
@@ -21,6 +22,11 @@ constexpr DWORD QUERY_END_SESSION_WAIT_MS = 4000;
 bool editor_form::offer_recovery(bool file_exists) {
   std::optional<found_recovery> found = find_recovery(recovery);
   if (!found) return false;
+  std::optional<merge_base> base = merge_base_from_bytes(found->merge_base_bytes);
+  if (!base) {  // no save could merge these edits: not a copy to offer
+    remove_recovery(recovery);
+    return false;
+  }
   const std::wstring question =
       L"上次编辑（" + recovery_time_text(found->time) + L"）有未存盘的修改。要恢复这些修改吗？";
   if (MessageBoxW(main_window.handle(), question.c_str(), L"信息", MB_YESNO | MB_ICONQUESTION) != IDYES) {
@@ -28,6 +34,9 @@ bool editor_form::offer_recovery(bool file_exists) {
     return false;
   }
   text_area.set_text(found->text);
+  // The next save merges against the text these edits were made on, so that
+  // whatever the input method wrote since is kept.
+  loaded_base = std::move(*base);
   tail = std::move(found->tail);
   missing_at_load = !file_exists;
   modified = true;
@@ -47,7 +56,7 @@ void editor_form::on_text_changed() {
 void editor_form::write_recovery_copy() {
   KillTimer(main_window.handle(), RECOVERY_TIMER);
   if (!modified || copy_current || leaving || !file_loaded || !recovery.usable()) return;
-  if (recovery_copies.needs_base()) recovery_copies.set_base(base_payload(tail, std::string_view()));
+  if (recovery_copies.needs_base()) recovery_copies.set_base(base_payload(tail, merge_base_to_bytes(loaded_base)));
   // Only the copy of the text happens here; the rest on the copies' thread.
   recovery_copies.write_later(
       text_area.with_text([this](std::u16string_view text) { return make_recovery_snapshot(recovery, text); }));

@@ -434,6 +434,19 @@ bool carry_security(HANDLE from, HANDLE to) {
   return carried;
 }
 
+// True when the open file holds exactly `expected`.
+bool holds_exactly(HANDLE file, std::string_view expected) {
+  uint64_t size = 0;
+  if (size_of(file, size) != 0 || size != expected.size() || seek_to(file, 0) != 0) return false;
+  size_t at = 0;
+  const DWORD error = stream(file, size, [&](const char* data, DWORD count) -> DWORD {
+    const bool same = std::memcmp(data, expected.data() + at, count) == 0;
+    at += count;
+    return same ? 0 : ERROR_INVALID_DATA;
+  });
+  return error == 0;
+}
+
 // Writes the complete new content to the temporary file, flushed. Without the
 // flush a crash after the rename could leave the name pointing at data that
 // never reached the disk.
@@ -545,25 +558,28 @@ DWORD write_in_place(const save_names& names, std::string_view bytes, HANDLE tar
 
 }  // namespace
 
-DWORD save_file_safely(const std::wstring& path, std::string_view bytes, save_failure* detail) {
+DWORD save_file_safely(const std::wstring& path, std::string_view bytes, save_failure* detail,
+                       std::optional<std::string_view> expected) {
   if (detail) detail->backup_path.clear();
   save_names names;
   if (const DWORD error = names_for(path, names)) return error;
 
   DWORD attributes = 0;
   if (const DWORD error = check_writable(names, attributes)) {
-    return error == ERROR_FILE_NOT_FOUND ? create_new(names, bytes) : error;
+    if (error == ERROR_FILE_NOT_FOUND) return expected ? SAVE_CONTENT_CHANGED : create_new(names, bytes);
+    return error;
   }
 
   // With delete access and sharing only reading, the open succeeds only when
   // nobody else has the file open in a way that a rename would trip over;
   // otherwise the in-place way's own open decides, exactly as a plain write.
-  file_handle target = open_target(names, DELETE);
-  const bool may_replace = target.valid();
-  if (!may_replace) target = open_target(names, 0);
+  file_handle target = open_target(names, expected ? 0 : DELETE);
+  const bool may_replace = target.valid() && !expected;
+  if (!target.valid() && !expected) target = open_target(names, 0);
   if (!target.valid()) {
     const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND ? create_new(names, bytes) : error;  // deleted meanwhile
+    if (error == ERROR_FILE_NOT_FOUND) return expected ? SAVE_CONTENT_CHANGED : create_new(names, bytes);  // deleted meanwhile
+    return error;
   }
 
   // A file that another program deleted while holding it open lives on only
@@ -575,6 +591,7 @@ DWORD save_file_safely(const std::wstring& path, std::string_view bytes, save_fa
     return ERROR_ACCESS_DENIED;
 
   if (const DWORD error = settle_leftovers(names, target.get(), detail)) return error;
+  if (expected && !holds_exactly(target.get(), *expected)) return SAVE_CONTENT_CHANGED;
 
   if (may_replace) {
     DWORD error = 0;

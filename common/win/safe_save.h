@@ -27,6 +27,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,7 +54,20 @@ struct save_failure {
 //   anything else                a failed write, flush or rename
 // A save succeeds wherever opening the file for writing (sharing reading)
 // and writing it would.
-DWORD save_file_safely(const std::wstring& path, std::string_view bytes, save_failure* detail = nullptr);
+//
+// With `expected`, the save happens only if the file holds exactly those
+// bytes, and that is seen through the very handle that then writes, opened
+// so that nobody else can write the file meanwhile: no other program's write
+// can slip in between the look and the write. Such a save is always made in
+// place (closing that handle for a rename would open the gap again). When the
+// file holds something else, or is gone, nothing is written and the result is
+// SAVE_CONTENT_CHANGED.
+DWORD save_file_safely(const std::wstring& path, std::string_view bytes, save_failure* detail = nullptr,
+                       std::optional<std::string_view> expected = std::nullopt);
+
+// The file did not hold what the caller expected (an application's own code:
+// bit 29 set, never a system error number).
+inline constexpr DWORD SAVE_CONTENT_CHANGED = 0x20000001;
 
 // Finishes what a killed save of `path` left behind: a half-written file gets
 // its old content back from the copy, and a leftover copy or temporary file

@@ -8,15 +8,18 @@
 // user; each test's file lies in a directory of its own, so no two tests
 // share a copy, and each test removes the copies it made.
 #include "common/win/gbk_text.h"
+#include "editor/core/line_merge.h"
 #include "editor/core/recovery_copy.h"
 #include "editor/editor_commands.h"
 #include "editor/recovery_win.h"
 #include "tests/wine/editor/editor_process.h"
 #include "tests/wine/support/files.h"
+#include "tests/wine/standin/standin_process.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -120,6 +123,39 @@ TEST(editor_recovery_e2e, edits_survive_the_end_of_the_session_and_a_kill_and_ar
   }
 }
 
+// The input method goes on writing its table while the edits wait in their
+// copy. Saving the recovered edits merges against the text they were made
+// on: the user's line and the input method's lines all end up in the file.
+TEST(editor_recovery_e2e, saving_recovered_edits_keeps_what_the_input_method_wrote_since) {
+  temp_directory dir;
+  const std::string path = dir / "shuoyun.usr";
+  write_bytes(path, "aa 工\r\nbb 了\r\n");
+  copies_of copies(path);
+  type_and_lose_the_editor(path, copies, u"zz 朔云\r", ending::end_of_session);
+  write_bytes(path, "aa 工\r\nbb 了\r\ncc 中\r\ndd 国\r\n");  // two phrases stored meanwhile
+
+  sy_test::standin_process input_method(dir / "received.log", path);
+  ASSERT_TRUE(input_method.ready());
+  editor_process editor(in_quotes(path));
+  HWND box = wait_for_question(editor);
+  ASSERT_NE(box, nullptr);
+  sy_test::press_box_button(box, IDYES);
+  ASSERT_TRUE(editor.wait_until_ready());
+  EXPECT_EQ(editor.text(), u"zz 朔云\r\naa 工\r\nbb 了\r\n");
+
+  editor.choose(SAVE_AND_EXIT_COMMAND);
+  box = editor.wait_for_box("信息");  // what the other program changed
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(sy_test::box_wide_text(box).find(u"加入 2 行"), std::u16string::npos) << sy_test::box_text(box);
+  sy_test::press_box_button(box, IDOK);
+  ASSERT_TRUE(editor.wait_for_exit());
+  EXPECT_EQ(editor.exit_code(), 0u);
+  EXPECT_EQ(read_bytes(path), "zz 朔云\r\naa 工\r\nbb 了\r\ncc 中\r\ndd 国\r\n");
+  EXPECT_EQ(input_method.reload_codes(), std::vector<int>{113});
+  EXPECT_TRUE(copies.none());
+  EXPECT_EQ(input_method.close(), 0u);
+}
+
 // 否 gives the edits up: the copy goes, the file shows as it is, and the
 // next open asks nothing. A confirmed 放弃退出 removes a copy too.
 TEST(editor_recovery_e2e, no_and_a_confirmed_discard_remove_the_copy) {
@@ -201,7 +237,7 @@ TEST(editor_recovery_e2e, edits_of_a_file_that_is_gone_are_offered_and_saving_ma
 // removed. A sound copy made the same way is offered, so the fixture itself
 // is right.
 TEST(editor_recovery_e2e, bad_copies_are_removed_without_a_word) {
-  enum class fault { none, truncated, other_version, other_file, text_without_base, base_of_another_load };
+  enum class fault { none, truncated, other_version, other_file, text_without_base, base_of_another_load, bad_merge_base };
   struct bad_case {
     const char* name;
     fault what;
@@ -213,6 +249,7 @@ TEST(editor_recovery_e2e, bad_copies_are_removed_without_a_word) {
       {"naming another file", fault::other_file},
       {"a text without its base", fault::text_without_base},
       {"a base of another load", fault::base_of_another_load},
+      {"a merge base no save could use", fault::bad_merge_base},
   };
   for (const bad_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -229,8 +266,10 @@ TEST(editor_recovery_e2e, bad_copies_are_removed_without_a_word) {
     sy::append_text_payload(text_payload, u"recovered\r\n");
     const uint64_t time = sy::recovery_time_now();
     std::string text = sy::make_recovery_copy(sy::recovery_part::text, 5, time, owner, text_payload);
-    std::string base = sy::make_recovery_copy(sy::recovery_part::base, c.what == fault::base_of_another_load ? 6 : 5,
-                                              time, owner, sy::base_payload("", ""));
+    std::string merge_base = sy::merge_base_to_bytes(sy::make_merge_base("aa 工\r\n"));
+    if (c.what == fault::bad_merge_base) merge_base.pop_back();
+    const std::string base = sy::make_recovery_copy(
+        sy::recovery_part::base, c.what == fault::base_of_another_load ? 6 : 5, time, owner, sy::base_payload("", merge_base));
     if (c.what == fault::truncated) text.resize(text.size() - 3);
     if (c.what == fault::other_version) text[8] = char(sy::RECOVERY_FORMAT_VERSION + 1);
     write_bytes(sy::gbk_from_wide(place.text_path), text);
