@@ -28,30 +28,11 @@
 
 namespace {
 
+using sy_bench::edit_control_of;
 using sy_bench::seconds_now;
 
 constexpr double PAUSE_SECONDS = 2.0;  // the editor's pause before a copy (editor_recovery.cpp)
 constexpr DWORD KEY_GAP_MS = 30;
-
-struct found_window {
-  DWORD process;
-  HWND edit;
-};
-
-HWND edit_control_of(DWORD process) {
-  found_window search{process, nullptr};
-  EnumWindows(
-      [](HWND window, LPARAM data) CALLBACK -> BOOL {
-        auto* s = reinterpret_cast<found_window*>(data);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner != s->process || !IsWindowVisible(window)) return TRUE;
-        s->edit = FindWindowExA(window, nullptr, "Edit", nullptr);
-        return s->edit == nullptr;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.edit;
-}
 
 std::wstring copies_folder() {
   wchar_t* path = nullptr;
