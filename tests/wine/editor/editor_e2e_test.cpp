@@ -389,16 +389,31 @@ TEST(editor_e2e, a_failed_save_keeps_editing_and_the_next_try_saves) {
   }
 }
 
+// A user table with `content`, open in the editor, the stand-in input method
+// running.
+struct open_table {
+  explicit open_table(const std::string& content)
+      : path(written(dir / "shuoyun.usr", content)), input_method(dir / "received.log", path), editor(in_quotes(path)) {}
+  static std::string written(const std::string& path, const std::string& content) {
+    write_bytes(path, content);
+    return path;
+  }
+  bool ready() { return input_method.ready() && editor.wait_until_ready(); }
+
+  temp_directory dir;
+  const std::string path;
+  sy_test::standin_process input_method;
+  editor_process editor;
+};
+
 // A file deleted or moved away while the editor has it open: saving asks
 // before making it anew.
 TEST(editor_e2e, save_asks_before_making_a_deleted_file_anew) {
-  temp_directory dir;
-  const std::string path = dir / "shuoyun.usr";
-  write_bytes(path, "aa 工\r\n");
-  sy_test::standin_process input_method(dir / "received.log", path);
-  ASSERT_TRUE(input_method.ready());
-  editor_process editor(in_quotes(path));
-  ASSERT_TRUE(editor.wait_until_ready());
+  open_table table("aa 工\r\n");
+  ASSERT_TRUE(table.ready());
+  const std::string& path = table.path;
+  editor_process& editor = table.editor;
+  sy_test::standin_process& input_method = table.input_method;
   ASSERT_TRUE(DeleteFileW(sy::wide_from_gbk(path).c_str()));
 
   editor.choose(SAVE_AND_EXIT_COMMAND);
@@ -471,13 +486,11 @@ std::vector<std::string> copies_beside(const temp_directory& dir, const std::str
 // asks nothing, tells the input method once, and then says what the other
 // program changed.
 TEST(editor_e2e, save_keeps_lines_another_program_appended_while_editing) {
-  temp_directory dir;
-  const std::string path = dir / "shuoyun.usr";
-  write_bytes(path, "aa 工\r\nbb 了\r\ncc 在\r\n");
-  sy_test::standin_process input_method(dir / "received.log", path);
-  ASSERT_TRUE(input_method.ready());
-  editor_process editor(in_quotes(path));
-  ASSERT_TRUE(editor.wait_until_ready());
+  open_table table("aa 工\r\nbb 了\r\ncc 在\r\n");
+  ASSERT_TRUE(table.ready());
+  const std::string& path = table.path;
+  editor_process& editor = table.editor;
+  sy_test::standin_process& input_method = table.input_method;
   edit_text(editor, 6, 8, u"bx");  // line 2
   write_as_input_method(path, "dd 的\r\n");
   write_as_input_method(path, "ee 是\r\n");
@@ -496,7 +509,7 @@ TEST(editor_e2e, save_keeps_lines_another_program_appended_while_editing) {
   EXPECT_EQ(editor.exit_code(), 0u);
   EXPECT_EQ(read_bytes(path), "aa 工\r\nbx 了\r\ncc 在\r\ndd 的\r\nee 是\r\n");
   EXPECT_EQ(input_method.reload_codes(), std::vector<int>{113});
-  EXPECT_TRUE(copies_beside(dir, "shuoyun.usr").empty());
+  EXPECT_TRUE(copies_beside(table.dir, "shuoyun.usr").empty());
 }
 
 // Both changed one line, differently. The question names it; 否 writes
@@ -505,13 +518,11 @@ TEST(editor_e2e, save_keeps_lines_another_program_appended_while_editing) {
 // of the other program while the question is up is not lost either: the
 // save looks again and asks again.
 TEST(editor_e2e, save_asks_where_both_changed_a_line_and_keeps_the_other_version_beside) {
-  temp_directory dir;
-  const std::string path = dir / "shuoyun.usr";
-  write_bytes(path, "aa 工\r\nbb 了\r\ncc 在\r\n");
-  sy_test::standin_process input_method(dir / "received.log", path);
-  ASSERT_TRUE(input_method.ready());
-  editor_process editor(in_quotes(path));
-  ASSERT_TRUE(editor.wait_until_ready());
+  open_table table("aa 工\r\nbb 了\r\ncc 在\r\n");
+  ASSERT_TRUE(table.ready());
+  const std::string& path = table.path;
+  editor_process& editor = table.editor;
+  sy_test::standin_process& input_method = table.input_method;
   edit_text(editor, 6, 8, u"bu");    // line 2, also changed by the other program
   edit_text(editor, 12, 14, u"cu");  // line 3, only by the user
   const std::string disk = "aa 工\r\nbo 了\r\ncc 在\r\ndd 的\r\n";
@@ -530,7 +541,7 @@ TEST(editor_e2e, save_asks_where_both_changed_a_line_and_keeps_the_other_version
   EXPECT_EQ(editor.selection(), (std::pair<DWORD, DWORD>(6, 6)));  // at the line asked about
   EXPECT_EQ(read_bytes(path), disk);
   EXPECT_EQ(input_method.reload_codes(), std::vector<int>{});
-  EXPECT_TRUE(copies_beside(dir, "shuoyun.usr").empty());
+  EXPECT_TRUE(copies_beside(table.dir, "shuoyun.usr").empty());
 
   editor.choose(SAVE_AND_EXIT_COMMAND);
   box = editor.wait_for_box("信息");
@@ -551,10 +562,10 @@ TEST(editor_e2e, save_asks_where_both_changed_a_line_and_keeps_the_other_version
   ASSERT_NE(box, nullptr);
   const std::u16string told = sy_test::box_wide_text(box);
   EXPECT_EQ(GetDlgItem(box, IDNO), nullptr);
-  const std::vector<std::string> copies = copies_beside(dir, "shuoyun.usr");
+  const std::vector<std::string> copies = copies_beside(table.dir, "shuoyun.usr");
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_EQ(copies[0].size(), std::string("shuoyun.usr.另存-20261212-221530").size());
-  EXPECT_EQ(read_bytes(dir / copies[0]), disk_now);
+  EXPECT_EQ(read_bytes(table.dir / copies[0]), disk_now);
   const std::wstring wide_copy = sy::wide_from_gbk(copies[0]);
   const std::u16string copy_name(wide_copy.begin(), wide_copy.end());
   EXPECT_NE(told.find(copy_name), std::u16string::npos) << sy_test::box_text(box);
