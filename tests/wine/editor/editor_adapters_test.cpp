@@ -2,6 +2,7 @@
 // character at a time, and reading and recognising a file on disk.
 #include "common/win/gbk_text.h"
 #include "editor/cp936_win.h"
+#include "common/win/safe_save.h"
 #include "editor/disk_file_win.h"
 #include "tests/wine/support/files.h"
 
@@ -147,6 +148,75 @@ TEST_F(disk_file_adapter, reports_the_system_error_and_no_bytes) {
     EXPECT_EQ(sy::read_file_stamp(sy::wide_from_gbk(c.path), stamp), c.error);
   }
   CloseHandle(writer);
+}
+
+// The file's identity on its volume; 0 when it cannot be opened.
+uint64_t file_index_of(const std::string& path) {
+  HANDLE file = CreateFileW(sy::wide_from_gbk(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  BY_HANDLE_FILE_INFORMATION info{};
+  GetFileInformationByHandle(file, &info);
+  CloseHandle(file);
+  return uint64_t(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+}
+
+// The editor saves a merge only over the content it merged with, and looks
+// at it through the handle that writes, which nobody else may write through
+// meanwhile: the file is then written in place, never replaced.
+TEST(save_over_expected_content, writes_only_over_what_was_expected) {
+  const std::string LOADED = "aa 工\r\nbb 了\r\n";
+  const std::string SAVED = "aa 工\r\nbx 了\r\n";
+  enum class meanwhile { nothing, appended, same_size_other_bytes, deleted, held_for_writing };
+  struct expect_case {
+    const char* name;
+    meanwhile what;
+    DWORD result;
+  };
+  const expect_case cases[] = {
+      {"holds what was expected", meanwhile::nothing, 0},
+      {"another program appended", meanwhile::appended, sy::SAVE_CONTENT_CHANGED},
+      {"same size, other bytes", meanwhile::same_size_other_bytes, sy::SAVE_CONTENT_CHANGED},
+      {"deleted", meanwhile::deleted, sy::SAVE_CONTENT_CHANGED},
+      {"another program holds it for writing", meanwhile::held_for_writing, DWORD(ERROR_SHARING_VIOLATION)},
+  };
+  for (const expect_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_directory dir;
+    const std::string path = dir / "shuoyun.usr";
+    sy_test::write_bytes(path, LOADED);
+    const uint64_t identity = file_index_of(path);
+    std::string now = LOADED;
+    HANDLE holder = INVALID_HANDLE_VALUE;
+    switch (c.what) {
+      case meanwhile::nothing: break;
+      case meanwhile::appended: now += "cc 在\r\n"; break;
+      case meanwhile::same_size_other_bytes: now = "aa 工\r\nbo 了\r\n"; break;
+      case meanwhile::deleted: now.clear(); break;
+      case meanwhile::held_for_writing:
+        holder = CreateFileW(sy::wide_from_gbk(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+        break;
+    }
+    if (c.what == meanwhile::deleted) {
+      ASSERT_TRUE(DeleteFileW(sy::wide_from_gbk(path).c_str()));
+    } else if (now != LOADED) {
+      sy_test::write_bytes(path, now);
+    }
+
+    EXPECT_EQ(sy::save_file_safely(sy::wide_from_gbk(path), SAVED, nullptr, std::string_view(LOADED)), c.result);
+    if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+    if (c.result == 0) {
+      EXPECT_EQ(sy_test::read_bytes(path), SAVED);
+      EXPECT_EQ(file_index_of(path), identity);  // written in place
+    } else if (c.what == meanwhile::deleted) {
+      EXPECT_FALSE(sy_test::file_exists(path));
+    } else {
+      EXPECT_EQ(sy_test::read_bytes(path), now);
+    }
+    EXPECT_EQ(sy_test::names_in(dir.path()).size(), c.what == meanwhile::deleted ? 0u : 1u);  // nothing of ours left
+  }
 }
 
 }  // namespace
