@@ -7,7 +7,8 @@
 //     comes;
 //   - during a copy: a keystroke, the pause that starts the copy (the window
 //     thread copies the text, the copies' thread checksums and writes it),
-//     then keystrokes 30 ms apart until the copy is on disk. Around the
+//     then keystrokes 30 ms apart until the copy is on disk (each restarts
+//     the pause, so the copy awaited is the one that pause started). Around the
 //     moment the pause ends, WM_NULL probes every 2 ms measure how long the
 //     window thread is away taking the text: a keystroke then waits that
 //     long at most. The first round writes the base copy of the load too.
@@ -122,10 +123,13 @@ int main(int argc, char** argv) {
   std::vector<double> during, probes;
   for (int round = 0; round < rounds; ++round) {
     const uint64_t before = newest_copy(folder);
-    const double typed = seconds_now();
     timed_send(edit, WM_CHAR, 'y');
+    // The pause starts when the character is in: on a large table that is
+    // well after the key was sent.
+    const double typed = seconds_now();
     sleep_until(typed + PAUSE_SECONDS - 0.05);
-    while (seconds_now() < typed + PAUSE_SECONDS + 0.15) probes.push_back(timed_send(edit, WM_NULL, 0)), Sleep(2);
+    // Probes do not change the text, so they do not restart the pause.
+    while (seconds_now() < typed + PAUSE_SECONDS + 0.3) probes.push_back(timed_send(edit, WM_NULL, 0)), Sleep(2);
     const double copy_started = seconds_now();
     int keys = 0;
     while (newest_copy(folder) == before && seconds_now() - copy_started < 120) {
