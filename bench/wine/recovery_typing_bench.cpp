@@ -129,7 +129,12 @@ int main(int argc, char** argv) {
     const double typed = seconds_now();
     sleep_until(typed + PAUSE_SECONDS - 0.05);
     // Probes do not change the text, so they do not restart the pause.
-    while (seconds_now() < typed + PAUSE_SECONDS + 0.3) probes.push_back(timed_send(edit, WM_NULL, 0)), Sleep(2);
+    double away = 0;
+    while (seconds_now() < typed + PAUSE_SECONDS + 0.3) {
+      probes.push_back(timed_send(edit, WM_NULL, 0));
+      away = std::max(away, probes.back());
+      Sleep(2);
+    }
     const double copy_started = seconds_now();
     int keys = 0;
     while (newest_copy(folder) == before && seconds_now() - copy_started < 120) {
@@ -137,8 +142,8 @@ int main(int argc, char** argv) {
       ++keys;
       Sleep(KEY_GAP_MS);
     }
-    std::printf("round %d: copy on disk %.2f s after the pause ended, %d keystrokes meanwhile\n", round + 1,
-                seconds_now() - typed - PAUSE_SECONDS, keys);
+    std::printf("round %d: window thread away %.1f ms, copy on disk %.2f s after the pause ended, %d keystrokes meanwhile\n",
+                round + 1, away, seconds_now() - typed - PAUSE_SECONDS, keys);
   }
 
   const figures a = of(plain), b = of(during), p = of(probes);
