@@ -58,8 +58,10 @@ void editor_form::write_recovery_copy() {
   if (!modified || copy_current || leaving || !file_loaded || !recovery.usable()) return;
   if (recovery_copies.needs_base()) recovery_copies.set_base(base_payload(tail, merge_base_to_bytes(loaded_base)));
   // Only the copy of the text happens here; the rest on the copies' thread.
-  recovery_copies.write_later(
-      text_area.with_text([this](std::u16string_view text) { return make_recovery_snapshot(recovery, text); }));
+  std::string buffer = recovery_copies.take_spare_buffer();
+  recovery_copies.write_later(text_area.with_text([&](std::u16string_view text) {
+    return make_recovery_snapshot(recovery, text, std::move(buffer));
+  }));
   copy_current = true;
 }
 

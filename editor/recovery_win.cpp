@@ -137,13 +137,18 @@ uint64_t new_load_id() {
   return id;
 }
 
-recovery_snapshot make_recovery_snapshot(const recovery_place& place, std::u16string_view text) {
+recovery_snapshot make_recovery_snapshot(const recovery_place& place, std::u16string_view text,
+                                         std::string buffer) {
   recovery_snapshot snapshot;
+  snapshot.bytes = std::move(buffer);
+  snapshot.bytes.clear();
   snapshot.time = recovery_time_now();
   const size_t header = recovery_header_size(place.normalised_path);
   // One pass over the text: Windows is little-endian, so the text area's
   // UTF-16 is the copy's payload as it stands.
-  snapshot.bytes.reserve(header + 2 * text.size());
+  const size_t size = header + 2 * text.size();
+  // Room to grow, so that typing more does not ask for fresh memory each time.
+  if (snapshot.bytes.capacity() < size) snapshot.bytes.reserve(size + size / 8);
   snapshot.bytes.resize(header);
   snapshot.bytes.append(reinterpret_cast<const char*>(text.data()), 2 * text.size());
   return snapshot;
@@ -181,6 +186,7 @@ void recovery_writer::write_later(recovery_snapshot text) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!place_.usable()) return;
+    if (waiting_ && spare_.empty()) spare_ = std::move(waiting_->bytes);  // never written: its memory serves again
     waiting_ = std::move(text);
   }
   changed_.notify_all();
@@ -202,6 +208,13 @@ void recovery_writer::remove_copies() {
   changed_.wait(lock, [this] { return !writing_; });
   if (place_.usable()) remove_recovery(place_);
   place_ = recovery_place{};  // nothing more is written: the edits are saved or given up
+}
+
+std::string recovery_writer::take_spare_buffer() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string buffer = std::move(spare_);
+  spare_.clear();
+  return buffer;
 }
 
 DWORD recovery_writer::last_error() const {
@@ -235,9 +248,8 @@ void recovery_writer::run() {
       seal_recovery_copy(text.bytes, recovery_part::text, load_id, text.time, place.normalised_path);
       error = save_file_safely(place.text_path, text.bytes);
     }
-    std::string().swap(text.bytes);
-
     lock.lock();
+    spare_ = std::move(text.bytes);
     writing_ = false;
     last_error_ = error;
     if (base_now) {

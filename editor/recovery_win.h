@@ -61,7 +61,12 @@ struct recovery_snapshot {
   std::string bytes;
   uint64_t time = 0;
 };
-recovery_snapshot make_recovery_snapshot(const recovery_place& place, std::u16string_view text);
+// `buffer`: the memory of an earlier snapshot, reused. Under Wine the first
+// touch of fresh memory costs some 10 ms a megabyte, a copy into memory
+// touched before a hundredth of that: on a 50 MB table, most of a second
+// against a few milliseconds.
+recovery_snapshot make_recovery_snapshot(const recovery_place& place, std::u16string_view text,
+                                         std::string buffer = {});
 
 // Writes the copies of one file, one at a time, on a thread of its own. The
 // newest text waits while a copy is being written; an older one waiting is
@@ -88,6 +93,9 @@ class recovery_writer {
   void remove_copies();
   // The error of the last failed write, 0 when the last one succeeded.
   DWORD last_error() const;
+  // The memory of a snapshot written already, for the next one (empty when
+  // there is none yet).
+  std::string take_spare_buffer();
 
  private:
   void run();
@@ -100,6 +108,7 @@ class recovery_writer {
   bool base_written_ = false;
   std::string base_;                          // waits for the first text
   std::optional<recovery_snapshot> waiting_;  // the newest text not yet written
+  std::string spare_;                         // a written snapshot's memory, kept for the next
   bool writing_ = false;
   bool stopping_ = false;
   DWORD last_error_ = 0;
