@@ -327,7 +327,12 @@ std::wstring editor_form::keep_copy_beside(std::string_view bytes) {
     }
     if (error == 0 && !FlushFileBuffers(file)) error = GetLastError();
     if (!CloseHandle(file) && error == 0) error = GetLastError();
-    if (error == 0) return name;
+    if (error == 0) {
+      // Named in full in the box, wherever the editor was started.
+      wchar_t full[MAX_PATH * 2];
+      const DWORD length = GetFullPathNameW(name.c_str(), DWORD(sizeof full / sizeof *full), full, nullptr);
+      return length > 0 && length < sizeof full / sizeof *full ? std::wstring(full, length) : name;
+    }
     DeleteFileW(name.c_str());
     break;
   }

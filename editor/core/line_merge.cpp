@@ -110,8 +110,8 @@ constexpr size_t ANCHOR_LINES = 3;
 // How far apart two anchors may be searched for before the rest counts as
 // changed: a bound on memory when another program rewrote the file.
 constexpr size_t RESYNC_LIMIT = size_t(1) << 18;
-// Gaps up to this many line pairs are aligned exactly.
-constexpr size_t EXACT_LIMIT = size_t(1) << 20;
+// Gaps of up to this many line pairs are aligned exactly (a table of 1 MB).
+constexpr size_t EXACT_PAIRS = size_t(1) << 18;
 
 bool anchored(const std::vector<uint64_t>& a, const std::vector<uint64_t>& b, size_t p, size_t q, size_t a_end,
               size_t b_end) {
@@ -131,7 +131,7 @@ void add_hunk(std::vector<hunk>& out, size_t a0, size_t a1, size_t b0, size_t b1
 void align_gap(const std::vector<uint64_t>& a, size_t a0, size_t a1, const std::vector<uint64_t>& b, size_t b0,
                size_t b1, std::vector<hunk>& out) {
   const size_t n = a1 - a0, m = b1 - b0;
-  if (n == 0 || m == 0 || n * m > EXACT_LIMIT / 4 || n > EXACT_LIMIT / m) {
+  if (n == 0 || m == 0 || n > EXACT_PAIRS / m) {  // divided: n * m could overflow a 32-bit size_t
     add_hunk(out, a0, a1, b0, b1);
     return;
   }
@@ -173,15 +173,15 @@ std::vector<hunk> diff_lines(const std::vector<uint64_t>& a, const std::vector<u
   while (suffix < n - prefix && suffix < m - prefix && a[n - 1 - suffix] == b[m - 1 - suffix]) ++suffix;
   const size_t a_end = n - suffix, b_end = m - suffix;
   size_t i = prefix, j = prefix;
-  std::unordered_map<uint64_t, size_t> seen_a, seen_b;  // a line's first place since the difference
   while (i < a_end || j < b_end) {
     if (i < a_end && j < b_end && a[i] == b[j]) {
       ++i, ++j;
       continue;
     }
     size_t p = a_end, q = b_end;  // without an anchor, all the rest differs
-    seen_a.clear();
-    seen_b.clear();
+    // A line's first place since the difference. Made anew each time: clearing
+    // a map that once grew large costs its whole size again.
+    std::unordered_map<uint64_t, size_t> seen_a, seen_b;
     for (size_t step = 0; step < RESYNC_LIMIT; ++step) {
       const bool more_a = i + step < a_end, more_b = j + step < b_end;
       if (!more_a && !more_b) break;

@@ -121,6 +121,35 @@ TEST(LineMerge, CombinesBothSidesAsTheEditorShowsLines) {
   }
 }
 
+// Lines "<prefix> i" for i in [from, to), each with CR LF.
+std::string numbered(const char* prefix, int from, int to) {
+  std::string s;
+  for (int i = from; i < to; ++i) s += prefix + (" " + std::to_string(i)) + "\r\n";
+  return s;
+}
+
+TEST(LineMerge, LargeBlocksFindTheirPlace) {
+  const std::string base = numbered("line", 0, 2000);
+  // The other program inserts a block larger than any exact alignment, the
+  // user edits a line after it.
+  const std::string disk = numbered("line", 0, 500) + numbered("new", 0, 1000) + numbered("line", 500, 2000);
+  const std::string user = numbered("line", 0, 1500) + "edited\r\n" + numbered("line", 1501, 2000);
+  const line_merge_result merged = merge_lines(make_merge_base(base), disk, user, "");
+  EXPECT_EQ(merged.bytes, numbered("line", 0, 500) + numbered("new", 0, 1000) + numbered("line", 500, 1500) +
+                              "edited\r\n" + numbered("line", 1501, 2000));
+  EXPECT_EQ(merged.lines_added, 1000u);
+  EXPECT_EQ(merged.lines_removed, 0u);
+  EXPECT_EQ(merged.conflicts, 0u);
+
+  // Every line rewritten by the other program: no line to anchor on, so it
+  // is all one change, and the user's edit in it makes the user's text stand.
+  const line_merge_result rewritten = merge_lines(make_merge_base(base), numbered("other", 0, 2000), user, "");
+  EXPECT_EQ(rewritten.bytes, user);
+  EXPECT_EQ(rewritten.conflicts, 1u);
+  EXPECT_EQ(rewritten.lines_added, 2000u);
+  EXPECT_EQ(rewritten.lines_removed, 2000u);
+}
+
 TEST(LineMerge, SameAsBaseComparesShownTextAndTail) {
   const merge_base base = make_merge_base("a\r\nb\r\n\x1Atail");
   EXPECT_TRUE(same_as_base(base, "a\r\nb\r\n\x1Atail"));
