@@ -47,6 +47,13 @@ bool editor_form::offer_recovery(bool file_exists) {
 
 void editor_form::on_text_changed() {
   if (!taking_commands || leaving) return;
+  if (!modified && recovery.usable()) {
+    // The base and the memory of the first copy are made meanwhile on the
+    // copies' thread. Its inputs stay as they are until the editor ends.
+    const size_t size = recovery_header_size(recovery.normalised_path) +
+                        2 * size_t(SendMessageW(text_area.handle(), WM_GETTEXTLENGTH, 0, 0));
+    recovery_copies.prepare([this] { return base_payload(tail, merge_base_to_bytes(loaded_base)); }, size + size / 8);
+  }
   modified = true;
   copy_current = false;
   // Every change starts the pause again.
@@ -56,7 +63,6 @@ void editor_form::on_text_changed() {
 void editor_form::write_recovery_copy() {
   KillTimer(main_window.handle(), RECOVERY_TIMER);
   if (!modified || copy_current || leaving || !file_loaded || !recovery.usable()) return;
-  if (recovery_copies.needs_base()) recovery_copies.set_base(base_payload(tail, merge_base_to_bytes(loaded_base)));
   // Only the copy of the text happens here; the rest on the copies' thread.
   std::string buffer = recovery_copies.take_spare_buffer();
   recovery_copies.write_later(text_area.with_text([&](std::u16string_view text) {

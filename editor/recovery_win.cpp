@@ -172,14 +172,13 @@ void recovery_writer::begin(recovery_place place, uint64_t load_id, bool base_on
   if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
 }
 
-bool recovery_writer::needs_base() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return !base_written_ && base_.empty();
-}
-
-void recovery_writer::set_base(std::string payload) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  base_ = std::move(payload);
+void recovery_writer::prepare(std::function<std::string()> make_base, size_t snapshot_bytes) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!base_written_ && base_.empty()) make_base_ = std::move(make_base);
+    prepare_bytes_ = snapshot_bytes;
+  }
+  changed_.notify_all();
 }
 
 void recovery_writer::write_later(recovery_snapshot text) {
@@ -225,7 +224,30 @@ DWORD recovery_writer::last_error() const {
 void recovery_writer::run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return stopping_ || waiting_; });
+    changed_.wait(lock, [this] { return stopping_ || waiting_ || make_base_ || prepare_bytes_ > 0; });
+    if (make_base_) {
+      std::function<std::string()> make_base = std::move(make_base_);
+      make_base_ = nullptr;
+      lock.unlock();
+      std::string base = make_base();
+      lock.lock();
+      if (!base_written_ && base_.empty()) base_ = std::move(base);
+      changed_.notify_all();
+      continue;
+    }
+    if (prepare_bytes_ > 0) {
+      const size_t size = prepare_bytes_;
+      prepare_bytes_ = 0;
+      if (spare_.capacity() < size) {
+        lock.unlock();
+        std::string buffer;
+        buffer.resize(size);  // writes every page once
+        buffer.clear();
+        lock.lock();
+        if (spare_.capacity() < buffer.capacity()) spare_ = std::move(buffer);
+      }
+      continue;
+    }
     if (!waiting_) return;  // stopping, nothing left to write
     recovery_snapshot text = std::move(*waiting_);
     waiting_.reset();

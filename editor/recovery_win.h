@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -81,9 +82,11 @@ class recovery_writer {
   // The place and the load the next copies belong to. `base_on_disk`: the
   // base copy of this load is there already (a recovered edit).
   void begin(recovery_place place, uint64_t load_id, bool base_on_disk);
-  // The base payload goes with the first text of a load; set_base before it.
-  bool needs_base() const;
-  void set_base(std::string payload);
+  // At the first change of a load, in the background: builds the base
+  // payload with `make_base` (it must stay valid and its inputs unchanged
+  // until the writer ends), and touches memory for a snapshot of
+  // `snapshot_bytes`, so that the first copy does not hold up typing.
+  void prepare(std::function<std::string()> make_base, size_t snapshot_bytes);
   void write_later(recovery_snapshot text);
   // Until nothing waits and nothing is being written, at most `timeout_ms`
   // (INFINITE: no limit). True when that is so.
@@ -107,6 +110,8 @@ class recovery_writer {
   uint64_t load_id_ = 0;
   bool base_written_ = false;
   std::string base_;                          // waits for the first text
+  std::function<std::string()> make_base_;    // builds base_ on this thread
+  size_t prepare_bytes_ = 0;
   std::optional<recovery_snapshot> waiting_;  // the newest text not yet written
   std::string spare_;                         // a written snapshot's memory, kept for the next
   bool writing_ = false;
