@@ -2,11 +2,10 @@
 // Reading the edited file from disk, and recognising it again at save time.
 //
 // The input method writes to its user code table while the editor is open
-// (a chosen automatic phrase is stored at once), so a save must not replace
-// such a change unasked. The editor keeps a stamp of what it loaded - size,
-// last-write time and a hash of the content, not the content itself, which
-// would double the memory of a large table - and compares it with the file
-// on disk before it writes.
+// (a chosen automatic phrase is stored at once), so a save reads the file
+// again and merges such a change (editor/core/line_merge.h). A stamp - size,
+// last-write time and a hash of the content - tells whether two reads saw
+// the same file.
 
 #include <windows.h>
 

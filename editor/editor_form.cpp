@@ -6,10 +6,12 @@
 #include "common/win/safe_save.h"
 #include "common/win/win_window_system.h"
 #include "editor/core/editor_text.h"
+#include "editor/core/line_merge.h"
 #include "editor/cp936_win.h"
 #include "editor/editor_commands.h"
 #include "editor/fatal_error_win.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <new>
@@ -122,10 +124,12 @@ void editor_form::load_file() {
   // A copy of old content that a killed save left is named before the file
   // is read, so the user knows where it is before anything else happens.
   tell_about_kept_copies(main_window.handle(), file_argument);
+  recovery = recovery_place_for(file_argument);
 
   DWORD error = 0;
+  bool recovered = false;
   try {
-    error = show_file();
+    error = show_file(recovered);
   } catch (const std::bad_alloc&) {
     error = ERROR_NOT_ENOUGH_MEMORY;  // a table under the size limit that does not fit beside its copies
   } catch (const std::length_error&) {
@@ -136,16 +140,27 @@ void editor_form::load_file() {
     text_area.set_text(u"");
     fail_with_file_error(main_window.handle(), error, "load_file");
   }
+  if (!recovered) recovery_copies.begin(recovery, new_load_id(), false);
   file_loaded = true;
   status_bar.set_simple_text(L"当前文件：" + file_argument);
+  register_restart();
 }
 
-DWORD editor_form::show_file() {
+DWORD editor_form::show_file(bool& recovered) {
   std::u16string text;
+  recovered = false;
   {
     file_contents file = read_whole_file(file_argument);
+    // Unsaved edits of a file that is gone are still the user's: they are
+    // offered, and a save makes the file anew.
+    if (file.error == ERROR_FILE_NOT_FOUND) recovered = offer_recovery(false);
+    if (recovered) return 0;
     if (file.error != 0) return file.error;
-    loaded = file.stamp;
+    loaded_base = make_merge_base(file.bytes);
+    if (offer_recovery(true)) {  // recovered edits bring the base they were made on
+      recovered = true;
+      return 0;
+    }
     loaded_text shown = text_from_file_bytes(file.bytes);
     std::string().swap(file.bytes);  // a large table: hold as few copies as possible
     tail = std::move(shown.tail);
@@ -163,7 +178,7 @@ void editor_form::save_and_exit() {
     MessageBoxW(main_window.handle(), L"编辑器启动时没有指定文件，无法存盘。", INFORMATION, MB_OK | MB_ICONINFORMATION);
     return;
   }
-  std::string bytes;
+  std::string text;
   {
     char16_t next = 0;  // the character after a refused stand-in
     gbk_codec::encode_result encoded = text_area.with_text([&next](std::u16string_view text) {
@@ -179,11 +194,71 @@ void editor_form::save_and_exit() {
       refuse_unencodable(encoded.bad_index, encoded.bad_line, encoded.bad_code_point);
       return;
     }
-    bytes = file_bytes_from_text(std::move(encoded.bytes), tail);
+    text = std::move(encoded.bytes);
   }
-  if (!unchanged_on_disk_or_replace_confirmed()) return;
-  if (!write_file(file_argument, bytes)) return;
-  PostMessageW(main_window.handle(), WM_CLOSE, 0, 0);
+  // The input method writes its tables while we edit them. What the file
+  // holds now is read, merged with the user's text if another program
+  // changed it, and written only if the file still holds what was read; a
+  // write of another program in between makes us look again.
+  constexpr int LOOKS = 5;
+  for (int look = 0; look < LOOKS; ++look) {
+    file_contents disk = read_whole_file(file_argument);
+    if (disk.error == ERROR_FILE_NOT_FOUND) {
+      // Deleted or moved away meanwhile: saving makes it anew.
+      // Recovered edits of a file that was gone already: saving makes it, unasked.
+      if (!missing_at_load && !recreate_confirmed()) return;
+      if (!write_file(file_argument, file_bytes_from_text(std::move(text), tail))) return;
+      forget_recovery();
+      PostMessageW(main_window.handle(), WM_CLOSE, 0, 0);
+      return;
+    }
+    if (disk.error == ERROR_PATH_NOT_FOUND) {
+      report_save_failure(L"文件所在的目录已经不存在，无法存盘：", disk.error);
+      return;
+    }
+    if (disk.error != 0) {
+      report_save_failure(L"存盘前无法读取文件，不能确认它在打开后没有被另一个程序改过：", disk.error);
+      return;
+    }
+
+    std::string joined;  // the text and the part after 0x1A, when there is such a part
+    std::string_view bytes;
+    std::optional<line_merge_result> merged;
+    std::wstring copy;
+    if (same_as_base(loaded_base, disk.bytes)) {
+      bytes = tail.empty() ? std::string_view(text) : std::string_view(joined = text + tail);
+    } else {
+      merged = merge_lines(loaded_base, disk.bytes, text, tail);
+      if (merged->conflicts > 0) {
+        if (!conflict_accepted(*merged)) return;
+        copy = keep_copy_beside(disk.bytes);
+        if (copy.empty()) return;
+      }
+      bytes = merged->bytes;
+    }
+    const write_outcome outcome = write_checked(bytes, std::string_view(disk.bytes));
+    if (outcome == write_outcome::failed) return;
+    if (outcome == write_outcome::changed_meanwhile) {
+      if (!copy.empty()) DeleteFileW(copy.c_str());  // the next look keeps the newer content
+      continue;
+    }
+    if (merged) {
+      std::wstring message = L"另一个程序在你编辑时改动了这个文件：加入 " + std::to_wstring(merged->lines_added) +
+                             L" 行，删除 " + std::to_wstring(merged->lines_removed) + L" 行。";
+      if (copy.empty()) {
+        message += L"这些改动和你的修改都已存盘。";
+      } else {
+        message += L"\r\n两边都改了的地方以你的修改为准，其他改动都已存盘。\r\n文件存盘前的内容另存在：\r\n" + copy;
+      }
+      MessageBoxW(main_window.handle(), message.c_str(), INFORMATION, MB_OK | MB_ICONINFORMATION);
+    }
+    forget_recovery();
+    PostMessageW(main_window.handle(), WM_CLOSE, 0, 0);
+    return;
+  }
+  MessageBoxW(main_window.handle(),
+              L"另一个程序一直在改动这个文件，这次没能存盘。\r\n编辑的内容都还在，稍后可以再选“存盘退出”。", INFORMATION,
+              MB_OK | MB_ICONWARNING);
 }
 
 bool editor_form::write_file(const std::wstring& name, std::string_view bytes) {
@@ -195,6 +270,25 @@ bool editor_form::write_file(const std::wstring& name, std::string_view bytes) {
     report_save_failure(L"无法写入文件：", error, failure.backup_path);
     return false;
   }
+  notify_reload(name);
+  return true;
+}
+
+editor_form::write_outcome editor_form::write_checked(std::string_view bytes, std::optional<std::string_view> expected) {
+  save_failure failure;
+  bool changed = false;
+  const DWORD error = expected ? save_file_if_unchanged(file_argument, bytes, *expected, changed, &failure)
+                               : save_file_safely(file_argument, bytes, &failure);
+  if (error == 0 && changed) return write_outcome::changed_meanwhile;
+  if (error != 0) {
+    report_save_failure(L"无法写入文件：", error, failure.backup_path);
+    return write_outcome::failed;
+  }
+  notify_reload(file_argument);
+  return write_outcome::written;
+}
+
+void editor_form::notify_reload(const std::wstring& name) {
   win_window_system windows;
   // The name is searched as the GBK bytes it was given as on a Chinese
   // system, so a GBK trail byte still counts as the letter it is.
@@ -203,34 +297,91 @@ bool editor_form::write_file(const std::wstring& name, std::string_view bytes) {
     MessageBoxW(main_window.handle(), L"文件已经保存，但输入法没有响应。输入法将在下次启动时读取这个文件。", INFORMATION,
                 MB_OK | MB_ICONWARNING);
   }
-  return true;
+}
+
+bool editor_form::recreate_confirmed() {
+  return MessageBoxW(main_window.handle(), L"另一个程序在文件打开后删除或移走了它。\r\n存盘将重新建立这个文件，确认存盘吗？",
+                     INFORMATION, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
+namespace {
+
+// A line of the file for a message: decoded, and cut short when long.
+std::wstring line_for_message(const std::string& line) {
+  constexpr size_t SHOWN = 60;
+  if (line.empty()) return L"（没有这一行）";
+  std::u16string text = cp936_codec().decode(line);
+  if (text.size() > SHOWN) text = text.substr(0, SHOWN) + u"……";
+  return std::wstring(text.begin(), text.end());
+}
+
+}  // namespace
+
+bool editor_form::conflict_accepted(const line_merge_result& merged) {
+  const std::wstring question =
+      L"另一个程序在你编辑时也改动了第 " + std::to_wstring(merged.conflict_line) +
+      L" 行，和你的修改不同。\r\n\r\n你的：" + line_for_message(merged.conflict_user_line) +
+      L"\r\n另一个程序的：" + line_for_message(merged.conflict_disk_line) +
+      L"\r\n\r\n选“是”：两边都改了的地方以你的修改为准存盘，其他改动都保留，文件现在的内容另存一份在它旁边。"
+      L"\r\n选“否”：不存盘，回去继续编辑。";
+  if (MessageBoxW(main_window.handle(), question.c_str(), INFORMATION, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) ==
+      IDYES) {
+    return true;
+  }
+  // Show the user where it is.
+  const LRESULT start = SendMessageW(text_area.handle(), EM_LINEINDEX, merged.conflict_line - 1, 0);
+  if (start >= 0) {
+    SendMessageW(text_area.handle(), EM_SETSEL, start, start);
+    SendMessageW(text_area.handle(), EM_SCROLLCARET, 0, 0);
+  }
+  return false;
+}
+
+std::wstring editor_form::keep_copy_beside(std::string_view bytes) {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  wchar_t stamp[40];
+  std::swprintf(stamp, sizeof stamp / sizeof *stamp, L".另存-%04u%02u%02u-%02u%02u%02u", now.wYear, now.wMonth,
+                now.wDay, now.wHour, now.wMinute, now.wSecond);
+  DWORD error = 0;
+  for (int n = 1; n < 100; ++n) {
+    // Never over another copy, even one made in the same second.
+    const std::wstring name = file_argument + stamp + (n == 1 ? std::wstring() : L"-" + std::to_wstring(n));
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      error = GetLastError();
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+      break;
+    }
+    error = 0;
+    for (size_t at = 0; error == 0 && at < bytes.size();) {
+      const DWORD piece = DWORD(std::min<size_t>(bytes.size() - at, 1 << 20));
+      DWORD written = 0;
+      if (!WriteFile(file, bytes.data() + at, piece, &written, nullptr)) error = GetLastError();
+      else if (written == 0) error = ERROR_WRITE_FAULT;
+      at += written;
+    }
+    if (error == 0 && !FlushFileBuffers(file)) error = GetLastError();
+    if (!CloseHandle(file) && error == 0) error = GetLastError();
+    if (error == 0) {
+      // Named in full in the box, wherever the editor was started.
+      wchar_t full[MAX_PATH * 2];
+      const DWORD length = GetFullPathNameW(name.c_str(), DWORD(sizeof full / sizeof *full), full, nullptr);
+      return length > 0 && length < sizeof full / sizeof *full ? std::wstring(full, length) : name;
+    }
+    DeleteFileW(name.c_str());
+    break;
+  }
+  report_save_failure(L"无法在文件旁边另存它现在的内容，所以没有存盘：", error);
+  return {};
 }
 
 void editor_form::discard_and_exit() {
   if (MessageBoxW(main_window.handle(), L"文件尚未保存，确认放弃退出吗？    \r", INFORMATION, MB_YESNO | MB_ICONINFORMATION) ==
       IDYES) {
+    forget_recovery();
     PostMessageW(main_window.handle(), WM_CLOSE, 0, 0);
   }
-}
-
-bool editor_form::unchanged_on_disk_or_replace_confirmed() {
-  file_stamp now;
-  const DWORD error = read_file_stamp(file_argument, now);
-  if (error == 0 && now == loaded) return true;
-  // A file that was deleted or moved away meanwhile is a change like any
-  // other, and saving makes it anew. A file we cannot read now, or whose
-  // directory is gone, could not be written either.
-  const wchar_t* question = L"另一个程序在文件打开后修改了它。\r\n存盘将替换那些修改，确认存盘吗？";
-  if (error == ERROR_FILE_NOT_FOUND) {
-    question = L"另一个程序在文件打开后删除或移走了它。\r\n存盘将重新建立这个文件，确认存盘吗？";
-  } else if (error == ERROR_PATH_NOT_FOUND) {
-    report_save_failure(L"文件所在的目录已经不存在，无法存盘：", error);
-    return false;
-  } else if (error != 0) {
-    report_save_failure(L"存盘前无法读取文件，不能确认它在打开后没有被另一个程序改过：", error);
-    return false;
-  }
-  return MessageBoxW(main_window.handle(), question, INFORMATION, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 void editor_form::report_save_failure(const wchar_t* what, DWORD error, const std::wstring& backup_path) {
@@ -300,7 +451,10 @@ bool editor_form::handle_message(UINT message, WPARAM wparam, LPARAM lparam, LRE
   if (finder.handle_message(message, wparam, lparam)) return true;
   switch (message) {
     case WM_COMMAND:
-      if (lparam != 0) return false;  // a control's notification, not a menu command
+      if (lparam != 0) {  // a control's notification, not a menu command
+        if (HWND(lparam) == text_area.handle() && HIWORD(wparam) == EN_CHANGE) on_text_changed();
+        return false;
+      }
       on_command(LOWORD(wparam));
       return true;
     case WM_SIZE: on_size(); return true;
@@ -314,7 +468,19 @@ bool editor_form::handle_message(UINT message, WPARAM wparam, LPARAM lparam, LRE
       // window; the caret and any selection belong in the text.
       if (text_area.handle()) SetFocus(text_area.handle());
       return true;
-    case WM_DESTROY: PostQuitMessage(0); return true;
+    case WM_TIMER: write_recovery_copy(); return true;
+    case WM_QUERYENDSESSION:
+      on_query_end_session();
+      result = TRUE;
+      return true;
+    case WM_ENDSESSION: on_end_session(wparam != 0, lparam); return true;
+    case WM_DESTROY:
+      // Closed from outside: what was typed is kept as after a kill, only
+      // without losing the last seconds.
+      write_recovery_copy();
+      recovery_copies.wait_until_written();
+      PostQuitMessage(0);
+      return true;
   }
   return false;
 }

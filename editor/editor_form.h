@@ -3,7 +3,9 @@
 // status line. It edits the file named on the command line, writes it back
 // on "存盘退出" and tells the input method to read it again.
 
+#include "editor/core/line_merge.h"
 #include "editor/disk_file_win.h"
+#include "editor/recovery_win.h"
 #include "editor/text_finder_win.h"
 #include "ui/menu_bar.h"
 #include "ui/multiline_edit.h"
@@ -12,6 +14,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,10 +29,25 @@ struct editor_form : message_handler {
 
   std::wstring file_argument;  // the path exactly as given, "" when none
   std::string tail;           // the file's bytes from the first 0x1A on: not shown, written back after the text
-  file_stamp loaded;          // the file as it was loaded, to notice another program's change before writing
+  // The text as loaded: a save finds another program's change against it and
+  // merges against it. Whoever replaces it (a recovered edit) makes the next
+  // save merge against the new one.
+  merge_base loaded_base;
   HFONT text_font = nullptr;  // the text area's own font, freed with the form
   bool file_loaded = false;      // the file was read: only then is there something to save to
   bool taking_commands = false;  // once built and loaded; never while a load error is shown
+
+  // Unsaved edits (editor_recovery.cpp). The text counts as modified from the
+  // first change after it was loaded, or once recovered edits are put in;
+  // a few seconds after the last change a recovery copy keeps it outside the
+  // file, until a save or a confirmed discard removes it.
+  bool modified = false;
+  bool copy_current = true;      // the newest change is in the recovery copy, or on its way there
+  bool missing_at_load = false;  // recovered edits of a file that did not exist: saving creates it
+  bool leaving = false;          // saved or discarded: the edits need no copy any more
+  bool blocking_shutdown = false;
+  recovery_place recovery;
+  recovery_writer recovery_copies;
 
   editor_form() = default;
   editor_form(const editor_form&) = delete;
@@ -45,9 +63,22 @@ struct editor_form : message_handler {
   void load_file();
   // A save that fails says why in a box and keeps editing: the file is as it
   // was, the text and the caret too, and the user can simply try again.
+  // When another program changed the file since it was loaded (as compared
+  // with loaded_base), the save merges both sides' changes.
   void save_and_exit();
   bool write_file(const std::wstring& name, std::string_view bytes);  // false: failed, and said so
   void discard_and_exit();
+
+  // Asks whether to take the recovered edits when a copy of them exists;
+  // true when they are now in the text area. `file_exists`: the file itself
+  // could be read.
+  bool offer_recovery(bool file_exists);
+  void on_text_changed();
+  void write_recovery_copy();  // the text as it is now, written on the copies' own thread
+  void forget_recovery();      // the edits are saved or given up
+  void on_query_end_session();
+  void on_end_session(bool ending, LPARAM how);
+  void register_restart() const;
 
   void on_command(unsigned id);
   void on_size();
@@ -56,8 +87,17 @@ struct editor_form : message_handler {
   bool translate_message(MSG& message) override { return finder.translate_message(message); }
 
  private:
-  DWORD show_file();  // the file into the text area: the system's error number, 0 when it shows
-  bool unchanged_on_disk_or_replace_confirmed();
+  // The file, or recovered edits of it, into the text area: the system's
+  // error number, 0 when it shows.
+  DWORD show_file(bool& recovered);
+  enum class write_outcome { written, failed, changed_meanwhile };
+  // Writes only if the file still holds `expected` (nullopt: whatever it holds).
+  write_outcome write_checked(std::string_view bytes, std::optional<std::string_view> expected);
+  void notify_reload(const std::wstring& name);
+  bool recreate_confirmed();
+  bool conflict_accepted(const line_merge_result& merged);
+  // Keeps `bytes` (what the file held) beside it, under a name of its own; "" when that failed (said so).
+  std::wstring keep_copy_beside(std::string_view bytes);
   void refuse_unencodable(size_t index, size_t line, char32_t code_point);
   // A stray lead byte's stand-in at `index` that `next` would complete to `paired` on saving.
   void refuse_pairing_stand_in(size_t index, size_t line, char16_t stand_in, char16_t next, char16_t paired);

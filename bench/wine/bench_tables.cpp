@@ -46,4 +46,28 @@ bool write_whole(const std::string& path, const std::string& bytes) {
   return CloseHandle(file) && ok && written == bytes.size();
 }
 
+namespace {
+
+struct window_search {
+  DWORD process;
+  HWND edit;
+};
+
+}  // namespace
+
+HWND edit_control_of(DWORD process) {
+  window_search search{process, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM data) CALLBACK -> BOOL {
+        auto* s = reinterpret_cast<window_search*>(data);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner != s->process || !IsWindowVisible(window)) return TRUE;
+        s->edit = FindWindowExA(window, nullptr, "Edit", nullptr);
+        return s->edit == nullptr;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.edit;
+}
+
 }  // namespace sy_bench

@@ -1,6 +1,8 @@
 #pragma once
 // What the Wine benchmarks share: a clock, the generated code table they
-// open, and a whole-file write.
+// open, a whole-file write, and the program's text area found from outside.
+
+#include <windows.h>
 
 #include <cstddef>
 #include <string>
@@ -18,5 +20,9 @@ std::string code_table(size_t size);
 
 // Writes `bytes` as the whole file; false when it could not.
 bool write_whole(const std::string& path, const std::string& bytes);
+
+// The edit control of the first visible top-level window of `process` that
+// has one, or null.
+HWND edit_control_of(DWORD process);
 
 }  // namespace sy_bench

@@ -28,6 +28,7 @@
 namespace {
 
 using sy_bench::code_table;
+using sy_bench::edit_control_of;
 using sy_bench::seconds_now;
 using sy_bench::write_whole;
 
@@ -50,26 +51,6 @@ std::wstring decode_936(const std::string& bytes) {
   std::wstring text(bytes.size(), L'\0');
   text.resize(size_t(MultiByteToWideChar(936, 0, bytes.data(), int(bytes.size()), &text[0], int(text.size()))));
   return text;
-}
-
-struct window_search {
-  DWORD process;
-  HWND edit;
-};
-
-HWND edit_control_of(DWORD process) {
-  window_search search{process, nullptr};
-  EnumWindows(
-      [](HWND window, LPARAM data) CALLBACK -> BOOL {
-        auto* s = reinterpret_cast<window_search*>(data);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner != s->process || !IsWindowVisible(window)) return TRUE;
-        s->edit = FindWindowExA(window, nullptr, "Edit", nullptr);
-        return s->edit == nullptr;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.edit;
 }
 
 struct open_result {

@@ -173,4 +173,76 @@ TEST_F(disk_file_adapter, opens_paths_of_259_260_and_300_characters) {
   }
 }
 
+// The file's identity on its volume; 0 when it cannot be opened.
+uint64_t file_index_of(const std::string& path) {
+  HANDLE file = CreateFileW(sy::wide_from_gbk(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  BY_HANDLE_FILE_INFORMATION info{};
+  GetFileInformationByHandle(file, &info);
+  CloseHandle(file);
+  return uint64_t(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+}
+
+// The editor saves a merge only over the content it merged with, and looks
+// at it through the handle that writes, which nobody else may write through
+// meanwhile: the file is then written in place, never replaced.
+TEST(save_over_expected_content, writes_only_over_what_was_expected) {
+  const std::string LOADED = "aa 工\r\nbb 了\r\n";
+  const std::string SAVED = "aa 工\r\nbx 了\r\n";
+  enum class meanwhile { nothing, appended, same_size_other_bytes, deleted, held_for_writing };
+  struct expect_case {
+    const char* name;
+    meanwhile what;
+    DWORD result;
+    bool changed;  // the file did not hold what was expected: nothing written
+  };
+  const expect_case cases[] = {
+      {"holds what was expected", meanwhile::nothing, 0, false},
+      {"another program appended", meanwhile::appended, 0, true},
+      {"same size, other bytes", meanwhile::same_size_other_bytes, 0, true},
+      {"deleted", meanwhile::deleted, 0, true},
+      {"another program holds it for writing", meanwhile::held_for_writing, DWORD(ERROR_SHARING_VIOLATION), false},
+  };
+  for (const expect_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_directory dir;
+    const std::string path = dir / "shuoyun.usr";
+    sy_test::write_bytes(path, LOADED);
+    const uint64_t identity = file_index_of(path);
+    std::string now = LOADED;
+    HANDLE holder = INVALID_HANDLE_VALUE;
+    switch (c.what) {
+      case meanwhile::nothing: break;
+      case meanwhile::appended: now += "cc 在\r\n"; break;
+      case meanwhile::same_size_other_bytes: now = "aa 工\r\nbo 了\r\n"; break;
+      case meanwhile::deleted: now.clear(); break;
+      case meanwhile::held_for_writing:
+        holder = CreateFileW(sy::wide_from_gbk(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+        break;
+    }
+    if (c.what == meanwhile::deleted) {
+      ASSERT_TRUE(DeleteFileW(sy::wide_from_gbk(path).c_str()));
+    } else if (now != LOADED) {
+      sy_test::write_bytes(path, now);
+    }
+
+    bool changed = false;
+    EXPECT_EQ(sy::save_file_if_unchanged(sy::wide_from_gbk(path), SAVED, LOADED, changed), c.result);
+    EXPECT_EQ(changed, c.changed);
+    if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+    if (c.result == 0 && !c.changed) {
+      EXPECT_EQ(sy_test::read_bytes(path), SAVED);
+      EXPECT_EQ(file_index_of(path), identity);  // written in place
+    } else if (c.what == meanwhile::deleted) {
+      EXPECT_FALSE(sy_test::file_exists(path));
+    } else {
+      EXPECT_EQ(sy_test::read_bytes(path), now);
+    }
+    EXPECT_EQ(sy_test::names_in(dir.path()).size(), c.what == meanwhile::deleted ? 0u : 1u);  // nothing of ours left
+  }
+}
+
 }  // namespace

@@ -20,6 +20,7 @@ namespace {
 using sy::DISCARD_AND_EXIT_COMMAND;
 using sy::SAVE_AND_EXIT_COMMAND;
 using sy_test::editor_process;
+using sy_test::names_in;
 using sy_test::read_bytes;
 using sy_test::temp_directory;
 using sy_test::write_bytes;
@@ -453,61 +454,191 @@ TEST(editor_e2e, a_failed_save_keeps_editing_and_the_next_try_saves) {
   }
 }
 
-// The input method stores a chosen phrase in its user table at once, also
-// while the editor is open: saving must not wipe that out unasked.
-// A file deleted meanwhile is such a change too; saving makes it anew.
-TEST(editor_e2e, save_asks_before_replacing_a_change_made_by_another_program) {
-  struct change_case {
-    const char* name;
-    bool deleted;
-    std::u16string said;  // what the question names
-  };
-  const change_case cases[] = {
-      {"changed", false, u"修改"},
-      {"deleted", true, u"删除"},
-  };
-  for (const change_case& c : cases) {
-    SCOPED_TRACE(c.name);
-    temp_directory dir;
-    const std::string path = dir / "shuoyun.usr";
-    write_bytes(path, "aa 工\r\n");
-    sy_test::standin_process input_method(dir / "received.log", path);
-    ASSERT_TRUE(input_method.ready());
-    editor_process editor(in_quotes(path));
-    ASSERT_TRUE(editor.wait_until_ready());
-    if (c.deleted) {
-      ASSERT_TRUE(DeleteFileW(sy::wide_from_gbk(path).c_str()));
-    } else {
-      // Same size and the old time back: only the content tells.
-      const uint64_t loaded_time = sy_test::write_time_of(path);
-      write_bytes(path, "bb 了\r\n");
-      sy_test::set_write_time(path, loaded_time);
-    }
-
-    editor.choose(SAVE_AND_EXIT_COMMAND);
-    HWND box = editor.wait_for_box("信息");
-    ASSERT_NE(box, nullptr);
-    EXPECT_NE(sy_test::box_wide_text(box).find(c.said), std::u16string::npos);
-    EXPECT_NE(GetDlgItem(box, IDNO), nullptr);
-    sy_test::press_box_button(box, IDNO);
-    EXPECT_FALSE(editor.wait_for_exit(1500));
-    EXPECT_EQ(editor.focus(), editor.text_area());
-    if (c.deleted) {
-      EXPECT_FALSE(sy_test::file_exists(path));
-    } else {
-      EXPECT_EQ(read_bytes(path), "bb 了\r\n");
-    }
-    EXPECT_EQ(input_method.reload_codes(), std::vector<int>{});
-
-    editor.choose(SAVE_AND_EXIT_COMMAND);
-    box = editor.wait_for_box("信息");
-    ASSERT_NE(box, nullptr);
-    sy_test::press_box_button(box, IDYES);
-    ASSERT_TRUE(editor.wait_for_exit());
-    EXPECT_EQ(editor.exit_code(), 0u);
-    EXPECT_EQ(read_bytes(path), "aa 工\r\n");
-    EXPECT_EQ(input_method.reload_codes(), std::vector<int>{113});
+// A user table with `content`, open in the editor, the stand-in input method
+// running.
+struct open_table {
+  explicit open_table(const std::string& content)
+      : path(written(dir / "shuoyun.usr", content)), input_method(dir / "received.log", path), editor(in_quotes(path)) {}
+  static std::string written(const std::string& path, const std::string& content) {
+    write_bytes(path, content);
+    return path;
   }
+  bool ready() { return input_method.ready() && editor.wait_until_ready(); }
+
+  temp_directory dir;
+  const std::string path;
+  sy_test::standin_process input_method;
+  editor_process editor;
+};
+
+// A file deleted or moved away while the editor has it open: saving asks
+// before making it anew.
+TEST(editor_e2e, save_asks_before_making_a_deleted_file_anew) {
+  open_table table("aa 工\r\n");
+  ASSERT_TRUE(table.ready());
+  const std::string& path = table.path;
+  editor_process& editor = table.editor;
+  sy_test::standin_process& input_method = table.input_method;
+  ASSERT_TRUE(DeleteFileW(sy::wide_from_gbk(path).c_str()));
+
+  editor.choose(SAVE_AND_EXIT_COMMAND);
+  HWND box = editor.wait_for_box("信息");
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(sy_test::box_wide_text(box).find(u"删除"), std::u16string::npos);
+  EXPECT_NE(GetDlgItem(box, IDNO), nullptr);
+  sy_test::press_box_button(box, IDNO);
+  EXPECT_FALSE(editor.wait_for_exit(1500));
+  EXPECT_EQ(editor.focus(), editor.text_area());
+  EXPECT_FALSE(sy_test::file_exists(path));
+  EXPECT_EQ(input_method.reload_codes(), std::vector<int>{});
+
+  editor.choose(SAVE_AND_EXIT_COMMAND);
+  box = editor.wait_for_box("信息");
+  ASSERT_NE(box, nullptr);
+  sy_test::press_box_button(box, IDYES);
+  ASSERT_TRUE(editor.wait_for_exit());
+  EXPECT_EQ(editor.exit_code(), 0u);
+  EXPECT_EQ(read_bytes(path), "aa 工\r\n");
+  EXPECT_EQ(input_method.reload_codes(), std::vector<int>{113});
+}
+
+// Writes into the file as the input method does while the editor has it
+// open, sharing reading and writing: at the end, or (offset 0 and up) from
+// `offset` on, the file cut after what was written.
+void write_as_input_method(const std::string& path, const std::string& bytes, LONG offset = -1) {
+  HANDLE file = CreateFileW(sy::wide_from_gbk(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  SetFilePointer(file, offset < 0 ? 0 : offset, nullptr, offset < 0 ? FILE_END : FILE_BEGIN);
+  DWORD written = 0;
+  EXPECT_TRUE(WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr));
+  EXPECT_EQ(written, bytes.size());
+  if (offset >= 0) {
+    EXPECT_TRUE(SetEndOfFile(file));
+  }
+  CloseHandle(file);
+}
+
+// Replaces the selection (start, end) of the editor's text by `text`.
+void edit_text(const editor_process& editor, DWORD start, DWORD end, const std::u16string& text) {
+  SendMessageW(editor.text_area(), EM_SETSEL, start, end);
+  editor.type_text(text);
+}
+
+// Answers a box and waits until it is gone, so that the next box looked for
+// is a new one.
+testing::AssertionResult answer(HWND box, int id) {
+  sy_test::press_box_button(box, id);
+  for (int waited = 0; waited < 10000; waited += 20) {
+    if (!IsWindow(box)) return testing::AssertionSuccess();
+    Sleep(20);
+  }
+  return testing::AssertionFailure() << "the box stayed";
+}
+
+// The copies of `file_name` that a save kept beside it, by name.
+std::vector<std::string> copies_beside(const temp_directory& dir, const std::string& file_name) {
+  std::vector<std::string> copies;
+  const std::string prefix = file_name + ".另存-";
+  for (const std::string& name : names_in(dir.path())) {
+    if (name.rfind(prefix, 0) == 0) copies.push_back(name);
+  }
+  return copies;
+}
+
+// The input method stores a chosen phrase in its user table at once, also
+// while the editor is open. Saving keeps those lines and the user's edit,
+// asks nothing, tells the input method once, and then says what the other
+// program changed.
+TEST(editor_e2e, save_keeps_lines_another_program_appended_while_editing) {
+  open_table table("aa 工\r\nbb 了\r\ncc 在\r\n");
+  ASSERT_TRUE(table.ready());
+  const std::string& path = table.path;
+  editor_process& editor = table.editor;
+  sy_test::standin_process& input_method = table.input_method;
+  edit_text(editor, 6, 8, u"bx");  // line 2
+  write_as_input_method(path, "dd 的\r\n");
+  write_as_input_method(path, "ee 是\r\n");
+
+  editor.choose(SAVE_AND_EXIT_COMMAND);
+  HWND box = editor.wait_for_box("信息");
+  ASSERT_NE(box, nullptr);
+  const std::u16string said = sy_test::box_wide_text(box);
+  EXPECT_NE(said.find(u"加入 2 行，删除 0 行"), std::u16string::npos) << sy_test::box_text(box);
+  EXPECT_EQ(GetDlgItem(box, IDNO), nullptr);  // told, not asked
+  // Saved and announced before the box.
+  EXPECT_EQ(read_bytes(path), "aa 工\r\nbx 了\r\ncc 在\r\ndd 的\r\nee 是\r\n");
+  EXPECT_EQ(input_method.reload_codes(), std::vector<int>{113});
+  sy_test::press_box_button(box, IDOK);
+  ASSERT_TRUE(editor.wait_for_exit());
+  EXPECT_EQ(editor.exit_code(), 0u);
+  EXPECT_EQ(read_bytes(path), "aa 工\r\nbx 了\r\ncc 在\r\ndd 的\r\nee 是\r\n");
+  EXPECT_EQ(input_method.reload_codes(), std::vector<int>{113});
+  EXPECT_TRUE(copies_beside(table.dir, "shuoyun.usr").empty());
+}
+
+// Both changed one line, differently. The question names it; 否 writes
+// nothing and goes back to the line; 是 saves the user's line with every
+// other change of both sides and keeps the file's content beside it. A write
+// of the other program while the question is up is not lost either: the
+// save looks again and asks again.
+TEST(editor_e2e, save_asks_where_both_changed_a_line_and_keeps_the_other_version_beside) {
+  open_table table("aa 工\r\nbb 了\r\ncc 在\r\n");
+  ASSERT_TRUE(table.ready());
+  const std::string& path = table.path;
+  editor_process& editor = table.editor;
+  sy_test::standin_process& input_method = table.input_method;
+  edit_text(editor, 6, 8, u"bu");    // line 2, also changed by the other program
+  edit_text(editor, 12, 14, u"cu");  // line 3, only by the user
+  const std::string disk = "aa 工\r\nbo 了\r\ncc 在\r\ndd 的\r\n";
+  write_as_input_method(path, disk, 0);
+
+  editor.choose(SAVE_AND_EXIT_COMMAND);
+  HWND box = editor.wait_for_box("信息");
+  ASSERT_NE(box, nullptr);
+  std::u16string asked = sy_test::box_wide_text(box);
+  EXPECT_NE(asked.find(u"第 2 行"), std::u16string::npos) << sy_test::box_text(box);
+  EXPECT_NE(asked.find(u"bu 了"), std::u16string::npos);
+  EXPECT_NE(asked.find(u"bo 了"), std::u16string::npos);
+  ASSERT_NE(GetDlgItem(box, IDNO), nullptr);
+  ASSERT_TRUE(answer(box, IDNO));
+  EXPECT_FALSE(editor.wait_for_exit(1500));
+  EXPECT_EQ(editor.selection(), (std::pair<DWORD, DWORD>(6, 6)));  // at the line asked about
+  EXPECT_EQ(read_bytes(path), disk);
+  EXPECT_EQ(input_method.reload_codes(), std::vector<int>{});
+  EXPECT_TRUE(copies_beside(table.dir, "shuoyun.usr").empty());
+
+  editor.choose(SAVE_AND_EXIT_COMMAND);
+  box = editor.wait_for_box("信息");
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(GetDlgItem(box, IDNO), nullptr);
+  // The input method writes while the question is up.
+  write_as_input_method(path, "ff 有\r\n");
+  const std::string disk_now = disk + "ff 有\r\n";
+  ASSERT_TRUE(answer(box, IDYES));
+  // The file changed between the look and the write: the save looked again.
+  box = editor.wait_for_box("信息");
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(GetDlgItem(box, IDNO), nullptr) << sy_test::box_text(box);
+  EXPECT_EQ(read_bytes(path), disk_now);
+  ASSERT_TRUE(answer(box, IDYES));
+
+  box = editor.wait_for_box("信息");
+  ASSERT_NE(box, nullptr);
+  const std::u16string told = sy_test::box_wide_text(box);
+  EXPECT_EQ(GetDlgItem(box, IDNO), nullptr);
+  const std::vector<std::string> copies = copies_beside(table.dir, "shuoyun.usr");
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies[0].size(), std::string("shuoyun.usr.另存-20261212-221530").size());
+  EXPECT_EQ(read_bytes(table.dir / copies[0]), disk_now);
+  const std::wstring wide_copy = sy::wide_from_gbk(copies[0]);
+  const std::u16string copy_name(wide_copy.begin(), wide_copy.end());
+  EXPECT_NE(told.find(copy_name), std::u16string::npos) << sy_test::box_text(box);
+  sy_test::press_box_button(box, IDOK);
+  ASSERT_TRUE(editor.wait_for_exit());
+  EXPECT_EQ(editor.exit_code(), 0u);
+  EXPECT_EQ(read_bytes(path), "aa 工\r\nbu 了\r\ncu 在\r\ndd 的\r\nff 有\r\n");
+  EXPECT_EQ(input_method.reload_codes(), std::vector<int>{113});
 }
 
 // A character that GBK cannot hold is never replaced silently: the save

@@ -43,6 +43,8 @@ class editor_process {
   // True when it ended; exit_code() is then set.
   bool wait_for_exit(DWORD timeout_ms = 30000) { return process_.wait_for_exit(timeout_ms); }
   bool running() const { return process_.running(); }
+  // Terminates it at once, as Task Manager does; its exit code.
+  DWORD kill() { return process_.end(); }
   DWORD exit_code() const { return process_.exit_code(); }
   DWORD id() const { return process_.id(); }
 

@@ -1,0 +1,122 @@
+#pragma once
+// Where the editor keeps the recovery copies of unsaved edits, and the
+// thread that writes them (the format is editor/core/recovery_copy.h).
+//
+// The copies live in the user's local application data folder, in
+// 朔云中文\未存盘的修改, named by a hash of the edited file's normalised full
+// path. They are written with save_file_safely, so a kill during a write
+// leaves the previous copy or the new one, never a broken one.
+//
+// A 50 MB table is about 70 MB of UTF-16: the window thread only copies the
+// text (recovery_snapshot); the checksum and the write happen on a thread
+// of their own, so typing goes on meanwhile.
+
+#include <windows.h>
+
+#include <condition_variable>
+#include <functional>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace sy {
+
+struct recovery_place {
+  std::wstring full_path;          // the edited file's full path, as a restart names it
+  std::u16string normalised_path;  // the edited file's full path in upper case; recorded in each copy
+  std::wstring folder;             // where the copies go; empty when the system names no such folder
+  std::wstring text_path;          // the copies
+  std::wstring base_path;
+  bool usable() const { return !text_path.empty(); }
+};
+
+// The place of the copies of `file` (as named on the command line).
+recovery_place recovery_place_for(const std::wstring& file);
+
+struct found_recovery {
+  std::u16string text;
+  std::string tail;
+  std::string merge_base_bytes;
+  uint64_t load_id = 0;
+  uint64_t time = 0;  // FILETIME (UTC) of the text copy
+};
+
+// The copies of that place when both are complete, of this version, for this
+// file and of one load. Anything else found there is removed without a word:
+// it could never be offered.
+std::optional<found_recovery> find_recovery(const recovery_place& place);
+
+// Removes both copies of that place.
+void remove_recovery(const recovery_place& place);
+
+// "12月12日 22:15": the copy's time in the local time zone.
+std::wstring recovery_time_text(uint64_t time);
+
+uint64_t recovery_time_now();
+uint64_t new_load_id();
+
+// A text ready to be written: the copy's header room, then the text.
+struct recovery_snapshot {
+  std::string bytes;
+  uint64_t time = 0;
+};
+// `buffer`: the memory of an earlier snapshot, reused. Under Wine the first
+// touch of fresh memory costs some 10 ms a megabyte, a copy into memory
+// touched before a hundredth of that: on a 50 MB table, most of a second
+// against a few milliseconds.
+recovery_snapshot make_recovery_snapshot(const recovery_place& place, std::u16string_view text,
+                                         std::string buffer = {});
+
+// Writes the copies of one file, one at a time, on a thread of its own. The
+// newest text waits while a copy is being written; an older one waiting is
+// dropped for it.
+class recovery_writer {
+ public:
+  recovery_writer() = default;
+  recovery_writer(const recovery_writer&) = delete;
+  recovery_writer& operator=(const recovery_writer&) = delete;
+  ~recovery_writer();  // finishes the copy being written, writes what waits
+
+  // The place and the load the next copies belong to. `base_on_disk`: the
+  // base copy of this load is there already (a recovered edit).
+  void begin(recovery_place place, uint64_t load_id, bool base_on_disk);
+  // At the first change of a load, in the background: builds the base
+  // payload with `make_base` (it must stay valid and its inputs unchanged
+  // until the writer ends), and touches memory for a snapshot of
+  // `snapshot_bytes`, so that the first copy does not hold up typing.
+  void prepare(std::function<std::string()> make_base, size_t snapshot_bytes);
+  void write_later(recovery_snapshot text);
+  // Until nothing waits and nothing is being written, at most `timeout_ms`
+  // (INFINITE: no limit). True when that is so.
+  bool wait_until_written(DWORD timeout_ms = INFINITE);
+  // Drops what waits, lets the copy being written finish, and removes both
+  // copies: the edits are saved or given up.
+  void remove_copies();
+  // The error of the last failed write, 0 when the last one succeeded.
+  DWORD last_error() const;
+  // The memory of a snapshot written already, for the next one (empty when
+  // there is none yet).
+  std::string take_spare_buffer();
+
+ private:
+  void run();
+
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::thread thread_;
+  recovery_place place_;
+  uint64_t load_id_ = 0;
+  bool base_written_ = false;
+  std::string base_;                          // waits for the first text
+  std::function<std::string()> make_base_;    // builds base_ on this thread
+  size_t prepare_bytes_ = 0;
+  std::optional<recovery_snapshot> waiting_;  // the newest text not yet written
+  std::string spare_;                         // a written snapshot's memory, kept for the next
+  bool writing_ = false;
+  bool stopping_ = false;
+  DWORD last_error_ = 0;
+};
+
+}  // namespace sy
