@@ -11,11 +11,16 @@
 # shows it right (without the mark older ones guess the ANSI code page, and
 # before Windows 10 1809 Notepad shows LF-only text as one line). The version
 # is the CMake project version.
+#
+# With --built the two build trees are packed as they are, neither configured
+# nor built again (scripts/test.sh has just built them).
 set -euo pipefail
+built=0
+[ "${1:-}" = --built ] && built=1
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
-SY_WITH_PACKAGING=1 scripts/install-deps.sh
+[ "$built" = 1 ] || SY_WITH_PACKAGING=1 scripts/install-deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 
 out=build/package
@@ -29,8 +34,10 @@ crlf() { sed 's/\r$//; s/$/\r/' "$1"; }
 
 for pair in "windows win64" "windows-x86 win32"; do
   read -r preset arch <<<"$pair"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j"$jobs" --target shuoyun_opt edit
+  if [ "$built" = 0 ]; then
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j"$jobs" --target shuoyun_opt edit
+  fi
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "build/$preset/CMakeCache.txt")
   name="shuoyun-tools-$version-$arch"
   stage="$out/stage/$name"

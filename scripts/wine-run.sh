@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs one Windows program under Wine with its build tree's own prefix; CTest
 # uses it as the cross-compiling emulator. Without a display it brings its own
-# Xvfb. Usage: wine-run.sh <program.exe> [arguments...]
+# Xvfb (xvfb-display.sh). Usage: wine-run.sh <program.exe> [arguments...]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/wine-env.sh"
@@ -10,10 +10,10 @@ source "$here/wine-env.sh"
 # for a display at 150 %) brings a screen of its own whatever DISPLAY is.
 if [ -n "${SY_SCREEN:-}" ] && [ -z "${SY_OWN_SCREEN:-}" ]; then
   export SY_OWN_SCREEN=1
-  exec xvfb-run -a -s "-screen 0 ${SY_SCREEN}x24" "$0" "$@"
+  exec "$here/xvfb-display.sh" "$SY_SCREEN" "$0" "$@"
 fi
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+  exec "$here/xvfb-display.sh" 1024x768 "$0" "$@"
 fi
 
 sy_wine_env "$(sy_build_dir_of "$1")"
