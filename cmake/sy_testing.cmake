@@ -24,36 +24,44 @@ include(GoogleTest)
 # Under Wine the tests run in parallel (scripts/test.sh gives CTest -j). Each
 # runs in one Wine setup: a prefix, which holds its own registry, wineserver
 # and desktop of windows, seen on an X display.
-#   zh       the build tree's prefix, code page 936, on the display CTest runs
-#            under (xvfb-run). Its tests overlap, so each names what it uses
-#            of the prefix that another test must not meet meanwhile:
-#              product_registry     HKLM\SOFTWARE\朔云中文, written or set up
-#              input_method_window  a window of the input method's class,
-#                                   created or looked for
-#              desktop_input        the desktop's foreground and input: it
-#                                   sends real keys or mouse input, checks the
-#                                   focus, or shows windows that take it
-#              full_disk_drive      the drive letter of the tiny file system
-#   en       wineprefix-en, code page 1252 (or 65001 by manifest), as on
-#            another system;
-#   dpi144   wineprefix-144dpi, a display at 150 %.
-#            Each run of these two brings a screen of its own (SY_SCREEN),
-#            which the prefix's Wine must have left before the next run: a
-#            test takes the whole prefix, whatever it uses.
+#   zh         the build tree's prefix, code page 936, on the display CTest
+#              runs under. Its tests overlap, so each names what it uses of
+#              the prefix that another test must not meet meanwhile:
+#                product_registry     HKLM\SOFTWARE\朔云中文, written or set up
+#                input_method_window  a window of the input method's class,
+#                                     created or looked for
+#                desktop_input        the desktop's foreground and input: it
+#                                     sends real keys or mouse input, checks
+#                                     the focus, or shows windows that take it
+#                full_disk_drive      the drive letter of the tiny file system
+#   zh:<lane>  a prefix of its own (wineprefix-<lane>), code page 936, for a
+#              lane of tests that would otherwise wait for each other's
+#              locks in zh: they run beside zh's tests, one after another;
+#   en         wineprefix-en, code page 1252 (or 65001 by manifest), as on
+#              another system;
+#   dpi144     wineprefix-144dpi, a display at 150 %.
+#   Each run in a setup other than zh brings a screen of its own (SY_SCREEN),
+#   which the prefix's Wine must have left before the next run: such a test
+#   takes its whole prefix, whatever it uses. A prefix costs its creation
+#   (wineboot, some seconds of CPU), so lanes are few.
 # A new test needs nothing more than its LOCKS; one that shows a window, or
-# starts a program that does, uses desktop_input.
+# starts a program that does, locks desktop_input. COST (seconds, roughly)
+# lets CTest start the long tests first.
 #
-# sy_wine_test(<test> [SETUP zh|en|dpi144] [LOCKS <resources...>] [TIMEOUT <seconds>]
-#              [ENVIRONMENT <VAR=value...>])
+# sy_wine_test(<test> [SETUP zh|zh:<lane>|en|dpi144] [LOCKS <resources...>]
+#              [TIMEOUT <seconds>] [COST <seconds>] [ENVIRONMENT <VAR=value...>])
 #   Sets the properties of a registered CTest test that runs under Wine.
 function(sy_wine_test test)
-  cmake_parse_arguments(W "" "SETUP;TIMEOUT" "LOCKS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(W "" "SETUP;TIMEOUT;COST" "LOCKS;ENVIRONMENT" ${ARGN})
   if(NOT W_SETUP)
     set(W_SETUP zh)
   endif()
   set(environment ${W_ENVIRONMENT})
   if(W_SETUP STREQUAL "zh")
     set(locks ${W_LOCKS})
+  elseif(W_SETUP MATCHES "^zh:([a-z0-9_]+)$")
+    list(APPEND environment "SY_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-${CMAKE_MATCH_1}" "SY_SCREEN=1024x768")
+    set(locks wineprefix-${CMAKE_MATCH_1})
   elseif(W_SETUP STREQUAL "en")
     list(APPEND environment "SY_WINE_LOCALE=C.UTF-8" "SY_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-en"
          "SY_SCREEN=1024x768")
@@ -74,15 +82,18 @@ function(sy_wine_test test)
   if(W_TIMEOUT)
     set_tests_properties(${test} PROPERTIES TIMEOUT ${W_TIMEOUT})
   endif()
+  if(W_COST)
+    set_tests_properties(${test} PROPERTIES COST ${W_COST})
+  endif()
 endfunction()
 
 # sy_add_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [LOCKS <resources...>]
-#             [NO_MAIN] [TIMEOUT <seconds>])
+#             [NO_MAIN] [TIMEOUT <seconds>] [SETUP <setup>] [COST <seconds>])
 #   One GoogleTest binary. Under Wine, LOCKS names what it shares with other
-#   tests of its prefix (see sy_wine_test), so that CTest never runs
-#   two users of one at once.
+#   tests of its prefix, SETUP the Wine setup it runs in, COST how long it
+#   runs (see sy_wine_test).
 function(sy_add_test)
-  cmake_parse_arguments(T "NO_MAIN" "NAME;TIMEOUT" "SOURCES;LIBS;LOCKS" ${ARGN})
+  cmake_parse_arguments(T "NO_MAIN" "NAME;TIMEOUT;SETUP;COST" "SOURCES;LIBS;LOCKS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   if(T_NO_MAIN)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
@@ -93,7 +104,7 @@ function(sy_add_test)
   if(WIN32)
     # Console subsystem so that GoogleTest's output reaches CTest through Wine.
     add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_color=no)
-    sy_wine_test(${T_NAME} LOCKS ${T_LOCKS} TIMEOUT ${T_TIMEOUT})
+    sy_wine_test(${T_NAME} SETUP ${T_SETUP} LOCKS ${T_LOCKS} TIMEOUT ${T_TIMEOUT} COST ${T_COST})
   else()
     gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60)
   endif()
