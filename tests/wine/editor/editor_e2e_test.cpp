@@ -510,20 +510,11 @@ TEST(editor_e2e, only_a_close_request_from_outside_closes_it) {
   ASSERT_TRUE(editor.wait_until_ready());
   editor.type_text(u"typed ");
 
-  ASSERT_TRUE(sy_test::type_alt_f4_to(editor.main_window()));
-  // A key typed after Alt+F4 reaches the text: the keys went to the editor.
-  INPUT x[2] = {};
-  x[0].type = x[1].type = INPUT_KEYBOARD;
-  x[0].ki.wVk = x[1].ki.wVk = 'X';
-  x[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  ASSERT_EQ(SendInput(2, x, sizeof(INPUT)), 2u);
-  for (DWORD waited = 0; editor.text() != u"typed xaa 工\r\n" && waited < 10000 && editor.running(); waited += 20)
-    Sleep(20);
-  ASSERT_EQ(editor.text(), u"typed xaa 工\r\n") << "the keys did not reach the editor";
+  ASSERT_TRUE(sy_test::type_alt_f4_and_wait_until_taken(editor.main_window())) << "Alt+F4 did not reach the editor";
   EXPECT_FALSE(editor.wait_for_exit(1000)) << "Alt+F4 closed it";
   PostMessageA(editor.main_window(), WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_FALSE(editor.wait_for_exit(1000)) << "SC_CLOSE closed it";
-  EXPECT_EQ(editor.text(), u"typed xaa 工\r\n");
+  EXPECT_EQ(editor.text(), u"typed aa 工\r\n");
 
   PostMessageA(editor.main_window(), WM_CLOSE, 0, 0);
   ASSERT_TRUE(editor.wait_for_exit(5000));
