@@ -46,7 +46,8 @@ include(GoogleTest)
 #   (wineboot, some seconds of CPU), so lanes are few.
 # A new test needs nothing more than its LOCKS; one that shows a window, or
 # starts a program that does, locks desktop_input. COST (seconds, roughly)
-# lets CTest start the long tests first.
+# lets CTest start the long tests first. TIMEOUT only catches a hang: tests
+# that run beside others on two cores take a few times longer than alone.
 #
 # sy_wine_test(<test> [SETUP zh|zh:<lane>|en|dpi144] [LOCKS <resources...>]
 #              [TIMEOUT <seconds>] [COST <seconds>] [ENVIRONMENT <VAR=value...>])
