@@ -18,12 +18,24 @@ fi
 
 sy_wine_env "$(sy_build_dir_of "$1")"
 sy_wine_prefix_ready
+
+# The prefix's first program starts Wine's background processes (wineserver,
+# services.exe, explorer.exe), which outlive it and inherit its output: were
+# that CTest's pipe, CTest would wait for them to end, long after the test
+# has. So the program writes to a file, shown when it ends.
+out=$(mktemp)
+status=0
+"$SY_WINE" "$@" >"$out" 2>&1 </dev/null &
+program=$!
+trap 'kill "$program" 2>/dev/null || true' TERM INT
+wait "$program" || status=$?
+# A signal ends the wait early: wait again for the program's own end.
+wait "$program" 2>/dev/null || true
+cat "$out"
+rm -f "$out"
 if [ -n "${SY_OWN_SCREEN:-}" ]; then
   # The prefix's Wine must be gone before its screen is: the next run
   # starts it again on a screen of its own.
-  status=0
-  "$SY_WINE" "$@" || status=$?
   "$SY_WINESERVER" -w
-  exit "$status"
 fi
-exec "$SY_WINE" "$@"
+exit "$status"
