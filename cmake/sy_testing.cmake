@@ -21,12 +21,80 @@ else()
 endif()
 include(GoogleTest)
 
+# Under Wine the tests run in parallel (scripts/test.sh gives CTest -j). Each
+# runs in one Wine setup: a prefix, which holds its own registry, wineserver
+# and desktop of windows, seen on an X display.
+#   zh         the build tree's prefix, code page 936, on the display CTest
+#              runs under. Its tests overlap, so each names what it uses of
+#              the prefix that another test must not meet meanwhile:
+#                product_registry     HKLM\SOFTWARE\朔云中文, written or set up
+#                input_method_window  a window of the input method's class,
+#                                     created or looked for
+#                desktop_input        the desktop's foreground and input: it
+#                                     sends real keys or mouse input, checks
+#                                     the focus, or shows windows that take it
+#                full_disk_drive      the drive letter of the tiny file system
+#   zh:<lane>  a prefix of its own (wineprefix-<lane>), code page 936, for a
+#              lane of tests that would otherwise wait for each other's
+#              locks in zh: they run beside zh's tests, one after another;
+#   en         wineprefix-en, code page 1252 (or 65001 by manifest), as on
+#              another system;
+#   dpi144     wineprefix-144dpi, a display at 150 %.
+#   Each run in a setup other than zh brings a screen of its own (SY_SCREEN),
+#   which the prefix's Wine must have left before the next run: such a test
+#   takes its whole prefix, whatever it uses. A prefix costs its creation
+#   (wineboot, some seconds of CPU), so lanes are few.
+# A new test needs nothing more than its LOCKS; one that shows a window, or
+# starts a program that does, locks desktop_input. COST (seconds, roughly)
+# lets CTest start the long tests first. TIMEOUT only catches a hang: tests
+# that run beside others on two cores take a few times longer than alone.
+#
+# sy_wine_test(<test> [SETUP zh|zh:<lane>|en|dpi144] [LOCKS <resources...>]
+#              [TIMEOUT <seconds>] [COST <seconds>] [ENVIRONMENT <VAR=value...>])
+#   Sets the properties of a registered CTest test that runs under Wine.
+function(sy_wine_test test)
+  cmake_parse_arguments(W "" "SETUP;TIMEOUT;COST" "LOCKS;ENVIRONMENT" ${ARGN})
+  if(NOT W_SETUP)
+    set(W_SETUP zh)
+  endif()
+  set(environment ${W_ENVIRONMENT})
+  if(W_SETUP STREQUAL "zh")
+    set(locks ${W_LOCKS})
+  elseif(W_SETUP MATCHES "^zh:([a-z0-9_]+)$")
+    list(APPEND environment "SY_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-${CMAKE_MATCH_1}" "SY_SCREEN=1024x768")
+    set(locks wineprefix-${CMAKE_MATCH_1})
+  elseif(W_SETUP STREQUAL "en")
+    list(APPEND environment "SY_WINE_LOCALE=C.UTF-8" "SY_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-en"
+         "SY_SCREEN=1024x768")
+    set(locks wineprefix-en)
+  elseif(W_SETUP STREQUAL "dpi144")
+    list(APPEND environment "SY_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-144dpi" "SY_WINE_LOGPIXELS=144"
+         "SY_EXPECTED_DPI=144" "SY_SCREEN=1536x1152")
+    set(locks wineprefix-144dpi)
+  else()
+    message(FATAL_ERROR "sy_wine_test(${test}): unknown setup ${W_SETUP}")
+  endif()
+  if(locks)
+    set_tests_properties(${test} PROPERTIES RESOURCE_LOCK "${locks}")
+  endif()
+  if(environment)
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}")
+  endif()
+  if(W_TIMEOUT)
+    set_tests_properties(${test} PROPERTIES TIMEOUT ${W_TIMEOUT})
+  endif()
+  if(W_COST)
+    set_tests_properties(${test} PROPERTIES COST ${W_COST})
+  endif()
+endfunction()
+
 # sy_add_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [LOCKS <resources...>]
-#             [NO_MAIN] [TIMEOUT <seconds>])
-#   One GoogleTest binary. LOCKS names shared resources (for example the
-#   product's registry key) so that CTest never runs two users of one at once.
+#             [NO_MAIN] [TIMEOUT <seconds>] [SETUP <setup>] [COST <seconds>] [ARGS <arguments...>])
+#   One GoogleTest binary. Under Wine, LOCKS names what it shares with other
+#   tests of its prefix, SETUP the Wine setup it runs in, COST how long it
+#   runs (see sy_wine_test).
 function(sy_add_test)
-  cmake_parse_arguments(T "NO_MAIN" "NAME;TIMEOUT" "SOURCES;LIBS;LOCKS;ARGS" ${ARGN})
+  cmake_parse_arguments(T "NO_MAIN" "NAME;TIMEOUT;SETUP;COST" "SOURCES;LIBS;LOCKS;ARGS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   if(T_NO_MAIN)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
@@ -37,12 +105,7 @@ function(sy_add_test)
   if(WIN32)
     # Console subsystem so that GoogleTest's output reaches CTest through Wine.
     add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_color=no ${T_ARGS})
-    if(T_LOCKS)
-      set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK "${T_LOCKS}")
-    endif()
-    if(T_TIMEOUT)
-      set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT})
-    endif()
+    sy_wine_test(${T_NAME} SETUP ${T_SETUP} LOCKS ${T_LOCKS} TIMEOUT ${T_TIMEOUT} COST ${T_COST})
   else()
     gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60)
   endif()

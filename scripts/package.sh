@@ -20,11 +20,16 @@
 # The same commit gives byte-identical ZIPs and SHA256SUMS wherever it is
 # cloned (scripts/check-reproducible.sh checks it): everything is dated by the
 # commit (SOURCE_DATE_EPOCH when it is set), the PE headers included.
+#
+# With --built the two build trees are packed as they are, neither configured
+# nor built again (scripts/test.sh has just built them).
 set -euo pipefail
+built=0
+[ "${1:-}" = --built ] && built=1
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
-SY_WITH_PACKAGING=1 scripts/install-deps.sh
+[ "$built" = 1 ] || SY_WITH_PACKAGING=1 scripts/install-deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 
 out=build/package
@@ -53,8 +58,10 @@ ship() {
 
 for pair in "windows win64" "windows-x86 win32"; do
   read -r preset arch <<<"$pair"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j"$jobs" --target shuoyun_opt edit
+  if [ "$built" = 0 ]; then
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j"$jobs" --target shuoyun_opt edit
+  fi
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "build/$preset/CMakeCache.txt")
   name="shuoyun-tools-$version-$arch"
   stage="$out/stage/$name"

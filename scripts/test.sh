@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the portable core natively (with
-# AddressSanitizer and UBSan), then the Windows builds of both architectures
-# (x86_64 and i686) under Wine and Xvfb, each with the release package made
-# from it unpacked and run. Installs whatever is missing first. Ends with
-# CTest's summary.
+# AddressSanitizer and UBSan) and its fuzz targets, then the Windows builds of
+# both architectures (x86_64 and i686) under Wine and Xvfb, each with the
+# release package made from it unpacked and run. Installs whatever is missing
+# first. Ends with CTest's summaries and a table of the stages' times.
+#
+# The stages overlap so that both cores stay busy: the native core and the
+# fuzz targets build and run beside the Windows builds, and the two Windows
+# suites run at once, each with CTest running its tests in parallel (the
+# locks that keep tests apart are in cmake/sy_testing.cmake). Each stage
+# writes its output to build/test-logs/<stage>.log; a failing stage's log is
+# shown at the end.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -12,53 +19,155 @@ source scripts/wine-env.sh
 SY_WITH_PACKAGING=1 scripts/install-deps.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
+# Tests under Wine mostly wait for windows, files and processes; more run at
+# once than there are cores.
+wine_jobs=${SY_WINE_JOBS:-$((jobs * 2))}
+logs=build/test-logs
+rm -rf "$logs"
+mkdir -p "$logs"
 
-echo "== Native core (AddressSanitizer, UBSan)"
-cmake --preset native-asan >/dev/null
-cmake --build --preset native-asan -j"$jobs"
-native_status=0
-ctest --preset native-asan -j"$jobs" || native_status=$?
+# Each stage's CPU time is read from a cpuacct control group of its own where
+# one can be made (root): it counts the Wine servers and every program the
+# tests start, which leave the stage's process tree. Elsewhere it is the CPU
+# time of the processes the stage waited for.
+cgroups=/sys/fs/cgroup/cpuacct
+cgroup_prefix="$cgroups/sy-test-$$"
+if ! mkdir "$cgroup_prefix" 2>/dev/null; then
+  cgroup_prefix=""
+fi
 
-# Fuzz smoke test: every fuzz target over its seed corpus, then a few
-# seconds of fuzzing.
-echo "== Fuzz targets, a few seconds each"
-fuzz_status=0
-scripts/fuzz.sh 5 || fuzz_status=$?
+# stage <name> <command...>: runs the command with its output in the stage's
+# log, and writes its status, wall and CPU seconds to <name>.time.
+stage() {
+  local name=$1
+  shift
+  (
+    set +e
+    group=""
+    if [ -n "$cgroup_prefix" ] && mkdir "$cgroup_prefix/$name" 2>/dev/null; then
+      group="$cgroup_prefix/$name"
+      echo "$BASHPID" >"$group/cgroup.procs"
+    fi
+    start=$(date +%s.%N)
+    "$@" >"$logs/$name.log" 2>&1
+    status=$?
+    end=$(date +%s.%N)
+    if [ -n "$group" ]; then
+      cpu=$(awk '{ printf "%.1f", $1 / 1e9 }' "$group/cpuacct.usage")
+    else
+      # user and system time of the children, as "XmY.YYYs" pairs
+      cpu=$(times | awk 'NR == 2 { t = 0; for (i = 1; i <= 2; ++i) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] } printf "%.1f", t }')
+    fi
+    echo "$status $(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.1f", e - s }') $cpu" >"$logs/$name.time"
+    echo "== $name: $([ "$status" = 0 ] && echo done || echo "FAILED ($status)") after $(cut -d' ' -f2 "$logs/$name.time") s"
+    exit 0
+  )
+}
 
-echo "== Windows builds (x86_64, i686) and the release packages"
-for preset in windows windows-x86; do
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j"$jobs"
-done
-scripts/package.sh
-
-# Whatever happens, the prefixes' wineservers (and with them every Wine
-# process the tests started in them) end with this script: each build tree
-# has one prefix per system code page it is tested under, and one for the
-# display at 150 %.
+# The prefixes' wineservers (and with them every Wine process the tests
+# started in them) end with their suite and, whatever happens, with this
+# script: each build tree has a prefix per Wine setup (cmake/sy_testing.cmake).
 stop_wine() {
-  for tree in build/windows build/windows-x86; do
-    (sy_wine_env "$tree" && "$SY_WINESERVER" -k) >/dev/null 2>&1 || true
-    for prefix in wineprefix-en wineprefix-144dpi; do
-      (SY_WINEPREFIX="$root/$tree/$prefix" && sy_wine_env "$tree" && "$SY_WINESERVER" -k) >/dev/null 2>&1 || true
-    done
+  local tree=$1 prefix
+  for prefix in "$tree"/wineprefix*/; do
+    [ -d "$prefix" ] || continue
+    (SY_WINEPREFIX="${prefix%/}" && sy_wine_env "$tree" && "$SY_WINESERVER" -k) >/dev/null 2>&1 || true
   done
 }
-trap stop_wine EXIT
+finish() {
+  stop_wine build/windows
+  stop_wine build/windows-x86
+  # Every stage has ended by now; an empty group can go.
+  if [ -n "$cgroup_prefix" ]; then
+    rmdir "$cgroup_prefix"/* "$cgroup_prefix" 2>/dev/null || true
+  fi
+}
+trap finish EXIT
 
-# The 32-bit run leaves out what does not depend on the architecture and
-# costs the most time: the runs under other code pages.
-windows_status=0
-echo "== Tests under Wine: windows"
-xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset windows || windows_status=$?
-echo "== Tests under Wine: windows-x86"
-xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset windows-x86 -E '_cp1252$|_cp65001$' ||
-  windows_status=$?
+native() {
+  cmake --preset native-asan >/dev/null && cmake --build --preset native-asan -j"$jobs" &&
+    ctest --preset native-asan -j"$jobs"
+}
+# Every fuzz target over its seed corpus, then a few seconds of fuzzing.
+fuzz() { scripts/fuzz.sh 5; }
+build() { cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j"$jobs"; }
+# One Windows suite on an X display of its own; the 32-bit one leaves out
+# what does not depend on the architecture and costs the most time: the runs
+# under other code pages.
+wine_suite() {
+  local preset=$1 status=0
+  shift
+  scripts/xvfb-display.sh 1024x768 ctest --preset "$preset" -j"$wine_jobs" "$@" || status=$?
+  stop_wine "build/$preset"
+  return "$status"
+}
 
-if [ "$fuzz_status" != 0 ]; then
-  echo "A fuzz target failed (see above)."
+# The 32-bit programs need Wine's 32-bit loader, which a kernel built without
+# 32-bit support refuses to start ("Exec format error"). There the i686 suite
+# cannot run at all: it is reported as skipped, with the reason, never as
+# passed.
+runs_32_bit() { /usr/lib/wine/wine --version >/dev/null 2>&1; }
+
+echo "== Native core, fuzz targets and Windows builds (logs in $logs)"
+start_all=$(date +%s)
+{ stage native native && stage fuzz fuzz; } &
+core_lane=$!
+stage build-windows build windows
+stage build-windows-x86 build windows-x86
+# package.sh takes the programs as built above; it builds nothing again.
+stage package scripts/package.sh --built
+
+echo "== Tests under Wine: windows and windows-x86 at once"
+if [ "$(cut -d' ' -f1 "$logs/build-windows.time")" = 0 ]; then
+  stage wine-windows wine_suite windows &
+  x64_lane=$!
+else
+  x64_lane=""
 fi
-if [ "$native_status" != 0 ]; then
-  echo "Native tests failed (see above)."
+x86_skipped=""
+if ! runs_32_bit; then
+  x86_skipped="this machine cannot start 32-bit programs: $(/usr/lib/wine/wine --version 2>&1 | tail -n 1)"
+  echo "== wine-windows-x86: SKIPPED ($x86_skipped)"
+elif [ "$(cut -d' ' -f1 "$logs/build-windows-x86.time")" = 0 ]; then
+  stage wine-windows-x86 wine_suite windows-x86 -E '_cp1252$|_cp65001$'
 fi
-exit $(( native_status || windows_status || fuzz_status ))
+[ -z "$x64_lane" ] || wait "$x64_lane"
+wait "$core_lane"
+total=$(($(date +%s) - start_all))
+
+# CTest's summaries, then the log of every stage that failed.
+for name in native wine-windows wine-windows-x86; do
+  [ -f "$logs/$name.log" ] || continue
+  echo
+  echo "== CTest summary: $name"
+  sed -n '/tests passed\|tests failed/,$p' "$logs/$name.log"
+done
+overall=0
+for time_file in "$logs"/*.time; do
+  name=$(basename "$time_file" .time)
+  if [ "$(cut -d' ' -f1 "$time_file")" != 0 ]; then
+    overall=1
+    echo
+    echo "== $name FAILED; its log ($logs/$name.log) ends:"
+    tail -n 60 "$logs/$name.log"
+  fi
+done
+[ -f "$logs/wine-windows.time" ] || overall=1
+[ -n "$x86_skipped" ] || [ -f "$logs/wine-windows-x86.time" ] || overall=1
+
+echo
+echo "== Stages (wall and CPU seconds; they overlap, so the walls add up to more than the total)"
+printf '%-20s %8s %8s  %s\n' stage wall CPU result
+for name in native fuzz build-windows build-windows-x86 package wine-windows wine-windows-x86; do
+  if [ -f "$logs/$name.time" ]; then
+    read -r status wall cpu <"$logs/$name.time"
+    printf '%-20s %8s %8s  %s\n' "$name" "$wall" "$cpu" "$([ "$status" = 0 ] && echo passed || echo FAILED)"
+  elif [ "$name" = wine-windows-x86 ] && [ -n "$x86_skipped" ]; then
+    printf '%-20s %8s %8s  %s\n' "$name" - - "SKIPPED: $x86_skipped"
+  else
+    printf '%-20s %8s %8s  %s\n' "$name" - - "not run"
+  fi
+done
+printf '%-20s %8s\n' total "$total"
+[ -n "$cgroup_prefix" ] || echo "(CPU: the processes each stage waited for; Wine's servers are not among them)"
+exit "$overall"

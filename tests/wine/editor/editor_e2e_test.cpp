@@ -2,6 +2,7 @@
 // it: its menu commands chosen, its message boxes answered, and the file's
 // bytes, its time and the exit code checked afterwards.
 #include "common/win/gbk_text.h"
+#include "common/win/win_window_system.h"
 #include "editor/editor_commands.h"
 #include "tests/wine/editor/editor_process.h"
 #include "tests/wine/support/files.h"
@@ -191,29 +192,37 @@ TEST(editor_e2e, save_tells_the_input_method_which_file_to_reload) {
 }
 
 // An input method that has stopped answering must not freeze the editor: the
-// file is saved, the user is told in one sentence, no further code is sent to
-// the hung window, and the editor ends as usual.
+// file is saved, the user is told in one sentence after one wait of the
+// bound, no further code is sent to the hung window, and the editor ends as
+// usual. The stand-in answers again after a stall longer than the bound, so
+// a code still sent after the first timed out would reach its log.
 TEST(editor_e2e, save_with_a_hung_input_method_tells_the_user_and_ends) {
   temp_directory dir;
   sy_test::make_dir(dir / "quick.mb");
   const std::string path = dir / "quick.mb\\shuoyun.ini";  // two codes: 105, then 112
   write_bytes(path, "a");
-  sy_test::standin_process input_method(dir / "received.log", path, sy_test::standin_mode::hangs);
+  sy_test::standin_process input_method(dir / "received.log", path, sy_test::standin_mode::stalls);
   ASSERT_TRUE(input_method.ready());
   editor_process editor(in_quotes(path));
   ASSERT_TRUE(editor.wait_until_ready());
 
+  const ULONGLONG bound = sy::RELOAD_REPLY_TIMEOUT_MS;
+  const ULONGLONG start = GetTickCount64();
   editor.choose(SAVE_AND_EXIT_COMMAND);
-  // The bound is a few seconds; four times that is still no freeze.
-  HWND box = editor.wait_for_box("信息", 4 * 5000);
+  HWND box = editor.wait_for_box("信息", DWORD(3 * bound));
+  const ULONGLONG took = GetTickCount64() - start;
   ASSERT_NE(box, nullptr) << "the editor still waits for the input method";
+  EXPECT_GE(took, bound - bound / 20) << "gave up before the bound";
+  EXPECT_LE(took, bound + bound / 2) << "waited more than once, or for the answer";
   EXPECT_EQ(GetWindow(box, GW_OWNER), editor.main_window());
   EXPECT_EQ(read_bytes(path), "a\r\n");
-  EXPECT_EQ(input_method.reload_codes(), std::vector<int>{105});
   EXPECT_NE(sy_test::box_text(box).find("输入法没有响应"), std::string::npos) << sy_test::box_text(box);
+  ASSERT_TRUE(input_method.wait_until_answering()) << "the stand-in did not answer again";
+  EXPECT_EQ(input_method.reload_codes(), std::vector<int>{105});
   sy_test::press_box_button(box, IDOK);
   ASSERT_TRUE(editor.wait_for_exit());
   EXPECT_EQ(editor.exit_code(), 0u);
+  ASSERT_TRUE(input_method.wait_until_answering());
   EXPECT_EQ(input_method.reload_codes(), std::vector<int>{105});
 }
 
@@ -740,7 +749,7 @@ TEST(editor_e2e, only_a_close_request_from_outside_closes_it) {
   ASSERT_TRUE(editor.wait_until_ready());
   editor.type_text(u"typed ");
 
-  ASSERT_TRUE(sy_test::type_alt_f4_to(editor.main_window()));
+  ASSERT_TRUE(sy_test::type_alt_f4_and_wait_until_taken(editor.main_window())) << "Alt+F4 did not reach the editor";
   EXPECT_FALSE(editor.wait_for_exit(1000)) << "Alt+F4 closed it";
   PostMessageA(editor.main_window(), WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_FALSE(editor.wait_for_exit(1000)) << "SC_CLOSE closed it";

@@ -19,7 +19,8 @@ namespace {
 // text passes through the ANSI code page, and on a system whose code page is
 // not the Chinese one (an English or a UTF-8 one) hanzi in it come and go
 // with timing, as "?" or intact. Windows keeps the text in UTF-16, and the
-// editor searches in UTF-16 either way; there the hanzi checks are left out.
+// editor searches in UTF-16 either way; there the hanzi cases skip, and
+// CTest registers them apart so that its summary counts the skip.
 bool wine_find_dialog_mangles_hanzi() { return sy_test::running_under_wine() && GetACP() != 936; }
 
 using sy_test::editor_process;
@@ -139,16 +140,27 @@ class editor_find_test : public testing::Test {
     click_text_area();
   }
   // A click into the text area gives it the keyboard focus, as a user's click
-  // does, then Ctrl+Home takes the caret back to the start.
+  // does, then Ctrl+Home takes the caret back to the start. The caret is put
+  // at the end first, so that it moving to the clicked place shows the click
+  // arrived (the start, where loading leaves it, would prove nothing).
   void click_text_area() {
+    HWND edit = editor->text_area();
+    const auto end = WPARAM(SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0));
+    ASSERT_GT(end, 0u);
+    SendMessageW(edit, EM_SETSEL, end, LPARAM(end));
+    ASSERT_TRUE(selected(end, end));
     RECT r{};
-    GetWindowRect(editor->text_area(), &r);
+    GetWindowRect(edit, &r);
     SetCursorPos(r.left + 40, r.top + 40);
     INPUT click[2] = {};
     click[0].type = click[1].type = INPUT_MOUSE;
     click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(2, click, sizeof(INPUT));
+    ASSERT_EQ(SendInput(2, click, sizeof(INPUT)), 2u);
+    ASSERT_TRUE(wait_until([&] {
+      const auto now = selection_of(edit);
+      return now.first == now.second && now.first != end;
+    })) << "the click did not reach the text area";
     press(VK_HOME, VK_CONTROL);
     ASSERT_TRUE(selected(0, 0));
   }
@@ -244,12 +256,11 @@ TEST_F(editor_find_test, ctrl_f_a_word_enter_enter_then_f3_and_shift_f3) {
 
   // A one-line selection starts the next search, a longer one does not; a
   // second Ctrl+F opens no second dialog.
-  SendMessageW(edit, EM_SETSEL, 5, 6);  // the hanzi of line 0
+  SendMessageW(edit, EM_SETSEL, 0, 3);  // part of the code of line 0
+  const std::u16string start_of_line_0 = editor->text().substr(0, 3);
   press('F', VK_CONTROL);
   ASSERT_TRUE(wait_until([&] { return (dialog = find_dialog()) != nullptr; }));
-  if (!wine_find_dialog_mangles_hanzi()) {
-    EXPECT_EQ(text_of(GetDlgItem(dialog, FIND_TEXT_BOX_ID)), u"工");
-  }
+  EXPECT_EQ(text_of(GetDlgItem(dialog, FIND_TEXT_BOX_ID)), start_of_line_0);
   press(VK_ESCAPE);
   ASSERT_TRUE(wait_until([&] { return find_dialog() == nullptr; }));
   ASSERT_NO_FATAL_FAILURE(activate(editor->main_window()));
@@ -276,25 +287,12 @@ TEST_F(editor_find_test, ctrl_a_selects_all_and_types_nothing) {
   EXPECT_TRUE(wait_until([&] { return editor->text() == u"q"; }));
 }
 
-// A hanzi word typed into the dialog as characters, a match case search,
-// and a search that starts from a one-line selection.
-TEST_F(editor_find_test, finds_hanzi_typed_as_characters_and_honours_match_case) {
+// A search that starts from a one-line selection, with match case: the
+// capital line is passed over.
+TEST_F(editor_find_test, a_match_case_search_from_a_one_line_selection) {
   const std::string table = "abc 工\r\nAbc 朔云\r\nabc 朔云\r\n";
   ASSERT_NO_FATAL_FAILURE(open(table));
-  press('F', VK_CONTROL);
   HWND dialog = nullptr;
-  ASSERT_TRUE(wait_until([&] { return (dialog = find_dialog()) != nullptr; }));
-  type_characters(u"朔云");
-  if (!wine_find_dialog_mangles_hanzi()) {
-    ASSERT_TRUE(wait_until([&] { return text_of(GetDlgItem(dialog, FIND_TEXT_BOX_ID)) == u"朔云"; }));
-    press(VK_RETURN);
-    EXPECT_TRUE(selected(11, 13));
-  }
-  press(VK_ESCAPE);
-  ASSERT_TRUE(wait_until([&] { return find_dialog() == nullptr; }));
-
-  // "abc" selected at the start, match case: the capital line is passed over.
-  ASSERT_NO_FATAL_FAILURE(activate(editor->main_window()));
   SendMessageW(editor->text_area(), EM_SETSEL, 0, 3);
   press('F', VK_CONTROL);
   ASSERT_TRUE(wait_until([&] { return (dialog = find_dialog()) != nullptr; }));
@@ -324,6 +322,31 @@ TEST_F(editor_find_test, not_found_box_for_the_longest_word_fits_the_screen) {
   EXPECT_LE(r.right - r.left, GetSystemMetrics(SM_CXSCREEN));
   sy_test::press_box_button(box, IDOK);
   ASSERT_TRUE(wait_until([&] { return !IsWindow(box); }));
+}
+
+// Hanzi in the dialog: a one-line selection of a hanzi starts the search
+// with it, and a hanzi word typed as characters is found.
+TEST_F(editor_find_test, hanzi_from_the_selection_and_typed_as_characters) {
+  if (wine_find_dialog_mangles_hanzi()) GTEST_SKIP() << "Wine's Find dialog loses hanzi on code page " << GetACP();
+  const std::string table = "abc 工\r\nAbc 朔云\r\nabc 朔云\r\n";
+  ASSERT_NO_FATAL_FAILURE(open(table));
+  SendMessageW(editor->text_area(), EM_SETSEL, 4, 5);  // the hanzi of line 0
+  press('F', VK_CONTROL);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(wait_until([&] { return (dialog = find_dialog()) != nullptr; }));
+  EXPECT_EQ(text_of(GetDlgItem(dialog, FIND_TEXT_BOX_ID)), u"工");
+  press(VK_ESCAPE);
+  ASSERT_TRUE(wait_until([&] { return find_dialog() == nullptr; }));
+
+  ASSERT_NO_FATAL_FAILURE(activate(editor->main_window()));
+  SendMessageW(editor->text_area(), EM_SETSEL, 0, 0);
+  press('F', VK_CONTROL);
+  ASSERT_TRUE(wait_until([&] { return (dialog = find_dialog()) != nullptr; }));
+  SetWindowTextW(GetDlgItem(dialog, FIND_TEXT_BOX_ID), L"");
+  type_characters(u"朔云");
+  ASSERT_TRUE(wait_until([&] { return text_of(GetDlgItem(dialog, FIND_TEXT_BOX_ID)) == u"朔云"; }));
+  press(VK_RETURN);
+  EXPECT_TRUE(selected(11, 13));
 }
 
 }  // namespace

@@ -292,9 +292,11 @@ void expect_failed_save_is_reported(dialog_process& dialog, const std::string& s
   EXPECT_EQ(input_method.received().size(), 0u);
 
   PostMessageA(box, WM_COMMAND, IDOK, 0);
-  pump_messages_for(300);
-  EXPECT_FALSE(IsWindow(box));
-  EXPECT_TRUE(dialog.running()) << "the dialog closed after a failed save";
+  // Gone within a cap, however busy the machine; the dialog stays.
+  for (DWORD waited = 0; IsWindow(box) && waited < 10000; waited += 20) pump_messages_for(20);
+  EXPECT_FALSE(IsWindow(box)) << "the box did not close";
+  // A dialog that closed on its own after the box would end within this.
+  EXPECT_FALSE(dialog.wait_for_exit(500)) << "the dialog closed after a failed save";
   EXPECT_EQ(input_method.received().size(), 0u);
   dialog.press("放弃");
   ASSERT_TRUE(dialog.wait_for_exit());

@@ -100,7 +100,7 @@ TEST_F(program_test, only_a_close_request_from_outside_closes_it) {
   program_run program("");
   HWND window = program.wait_for_window();
   ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(type_alt_f4_to(window));
+  ASSERT_TRUE(type_alt_f4_and_wait_until_taken(window)) << "Alt+F4 did not reach the dialog";
   EXPECT_EQ(program.wait_for_exit(1000), DWORD(STILL_ACTIVE)) << "Alt+F4 closed it";
   PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(program.wait_for_exit(1000), DWORD(STILL_ACTIVE)) << "SC_CLOSE closed it";

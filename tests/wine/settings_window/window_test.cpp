@@ -13,9 +13,56 @@
 
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 namespace sy_test {
 namespace {
+
+// The key and mouse messages this thread takes from its queue while the
+// object lives, seen by a message hook: the proof that real input arrived
+// at a window, before a test checks that it changed nothing.
+class input_seen {
+ public:
+  input_seen() {
+    seen_.clear();
+    hook_ = SetWindowsHookExA(WH_GETMESSAGE, record, nullptr, GetCurrentThreadId());
+  }
+  ~input_seen() { UnhookWindowsHookEx(hook_); }
+  input_seen(const input_seen&) = delete;
+  input_seen& operator=(const input_seen&) = delete;
+
+  bool hooked() const { return hook_ != nullptr; }
+  static constexpr WPARAM ANY = ~WPARAM(0);
+  // True once `message` with `wparam` (or any) came for `window` or one of
+  // its children.
+  bool saw(HWND window, UINT message, WPARAM wparam = ANY) const {
+    for (const MSG& m : seen_)
+      if (m.message == message && (wparam == ANY || m.wParam == wparam) &&
+          (m.hwnd == window || IsChild(window, m.hwnd)))
+        return true;
+    return false;
+  }
+  // Pumps until saw() holds, for at most timeout_ms; tells whether a quit
+  // message came meanwhile.
+  bool pump_until_seen(HWND window, UINT message, WPARAM wparam = ANY, DWORD timeout_ms = 5000) const {
+    bool quit = false;
+    for (DWORD waited = 0; !saw(window, message, wparam) && waited < timeout_ms; waited += 20)
+      quit = pump_messages_for(20) || quit;
+    return quit;
+  }
+
+ private:
+  static LRESULT CALLBACK record(int code, WPARAM removed, LPARAM lparam) {
+    const MSG* m = reinterpret_cast<const MSG*>(lparam);
+    const bool input = (m->message >= WM_KEYFIRST && m->message <= WM_KEYLAST) ||
+                       (m->message >= WM_MOUSEFIRST && m->message <= WM_MOUSELAST) ||
+                       (m->message >= WM_NCMOUSEMOVE && m->message <= WM_NCXBUTTONDBLCLK);
+    if (code == HC_ACTION && removed == PM_REMOVE && input) seen_.push_back(*m);
+    return CallNextHookEx(nullptr, code, removed, lparam);
+  }
+  static inline std::vector<MSG> seen_;
+  HHOOK hook_ = nullptr;
+};
 
 class window_test : public testing::Test {
  protected:
@@ -89,8 +136,14 @@ TEST_F(window_test, system_menu_has_no_close_item_and_there_is_no_icon) {
 // keyboard or from a program; a close request (WM_CLOSE) still ends the dialog.
 TEST_F(window_test, alt_f4_and_sc_close_do_not_close_it_but_wm_close_does) {
   show_now(*form);
+  input_seen input;
+  ASSERT_TRUE(input.hooked());
   ASSERT_TRUE(type_alt_f4_to(window));
-  EXPECT_FALSE(pump_messages_for(300)) << "Alt+F4 closed the window";
+  bool quit = input.pump_until_seen(window, WM_SYSKEYDOWN, VK_F4);
+  ASSERT_TRUE(input.saw(window, WM_SYSKEYDOWN, VK_F4)) << "Alt+F4 did not reach the window";
+  // What the key leads to (a posted close command) comes within this.
+  quit = pump_messages_for(300) || quit;
+  EXPECT_FALSE(quit) << "Alt+F4 closed the window";
   PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_FALSE(pump_messages_for(100)) << "SC_CLOSE closed the window";
   EXPECT_TRUE(IsWindow(window));
@@ -118,6 +171,9 @@ TEST_F(window_test, the_frame_cannot_be_dragged_to_another_size) {
 
   // A drag of the bottom-right corner with the real mouse, from another
   // thread: were the corner a sizing border, the drag would run modally here.
+  // The press must reach the window before its size counts.
+  input_seen input;
+  ASSERT_TRUE(input.hooked());
   std::thread user([&] {
     SetCursorPos(before.right - 1, before.bottom - 1);
     Sleep(50);
@@ -129,6 +185,8 @@ TEST_F(window_test, the_frame_cannot_be_dragged_to_another_size) {
   });
   pump_messages_for(300);
   user.join();
+  input.pump_until_seen(window, WM_NCLBUTTONDOWN);
+  ASSERT_TRUE(input.saw(window, WM_NCLBUTTONDOWN)) << "the press did not reach the window's frame";
   pump_messages_for(100);
   RECT after{};
   GetWindowRect(window, &after);

@@ -1,4 +1,4 @@
-// sy_input_method_standin.exe [--hang] <log-file> [<watched-file>]
+// sy_input_method_standin.exe [--hang | --stall <ms>] <log-file> [<watched-file>]
 //
 // Plays the running input method: creates a hidden top-level window of class
 // "SYCLASS_UI" and writes to <log-file> (created anew):
@@ -13,6 +13,11 @@
 // With --hang it plays an input method that has stopped answering: it logs
 // the first reload message and then never returns from it nor handles
 // anything else; only termination ends it.
+// With --stall <ms> it stops answering for <ms> milliseconds at every reload
+// message, after logging it, and then takes messages again: a code that a
+// sender still sends after giving up on the first reaches the log once the
+// stall ends, so that a test can tell a sender that stopped from one that
+// went on.
 #include "common/command_line.h"
 #include "common/reload.h"
 #include "common/win/gbk_text.h"
@@ -20,6 +25,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -27,6 +33,7 @@ namespace {
 HANDLE g_log = INVALID_HANDLE_VALUE;
 std::wstring g_watched_file;
 bool g_hang = false;
+DWORD g_stall_ms = 0;
 
 void log_line(const std::string& line) {
   const std::string text = line + "\r\n";
@@ -52,6 +59,7 @@ LRESULT CALLBACK standin_procedure(HWND window, UINT message, WPARAM wparam, LPA
       if (!g_watched_file.empty()) line += " " + watched_file_state();
       log_line(line);
       if (g_hang) Sleep(INFINITE);
+      if (g_stall_ms) Sleep(g_stall_ms);
       return 0;
     }
     case WM_DESTROY:
@@ -67,8 +75,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // Paths in Chinese directories must work on every code page.
   const wchar_t* command_line = GetCommandLineW();
   size_t argument = 1;
-  g_hang = sy::command_line_argument(command_line, argument) == L"--hang";
-  if (g_hang) ++argument;
+  const std::wstring mode = sy::command_line_argument(command_line, argument);
+  if (mode == L"--hang") {
+    g_hang = true;
+    ++argument;
+  } else if (mode == L"--stall") {
+    g_stall_ms = DWORD(std::wcstoul(sy::command_line_argument(command_line, argument + 1).c_str(), nullptr, 10));
+    if (g_stall_ms == 0) return 2;
+    argument += 2;
+  }
   const std::wstring log_path = sy::command_line_argument(command_line, argument);
   g_watched_file = sy::command_line_argument(command_line, argument + 1);
   if (log_path.empty()) return 2;

@@ -13,7 +13,15 @@
 //   EXPECT_EQ(input_method.close(), 0u);               // or let it go out of scope
 //
 // standin_mode::hangs gives an input method that stops answering at its first
-// reload message; it is terminated at the end.
+// reload message; it is terminated at the end. standin_mode::stalls gives one
+// that stops answering for STANDIN_STALL_MS at every reload message (longer
+// than the senders' bound) and then answers again, so that whatever a sender
+// still sends after giving up reaches the log:
+//
+//   sy_test::standin_process input_method(log_path, {}, standin_mode::stalls);
+//   ... the program under test notifies and gives up ...
+//   ASSERT_TRUE(input_method.wait_until_answering());  // the stall is over
+//   EXPECT_EQ(input_method.reload_codes(), (std::vector<int>{105}));
 //
 // Only one window of the class should exist at a time: tests that start it
 // take the CTest lock input_method_window.
@@ -37,7 +45,14 @@ struct standin_message {
   std::string file_state;  // with a watched file: its size, or "error <code>"
 };
 
-enum class standin_mode { answers, hangs };
+enum class standin_mode { answers, hangs, stalls };
+
+// Longer than the senders' bound of 5 s by half as much again, so that a
+// sender that waits for the answer after all takes clearly longer than one
+// that gives up at the bound; and shorter than two bounds, so that a second
+// code sent after the first timed out is still taken (and logged) within its
+// own bound.
+inline constexpr DWORD STANDIN_STALL_MS = 8000;
 
 class standin_process {
  public:
@@ -59,6 +74,12 @@ class standin_process {
   standin_process& operator=(const standin_process&) = delete;
 
   bool ready() const { return window_ != nullptr; }
+  // Waits until the stand-in handles a message of ours again: after a stall,
+  // and after every message sent to it before ours.
+  bool wait_until_answering(DWORD timeout_ms = 3 * STANDIN_STALL_MS) const {
+    DWORD_PTR result = 0;
+    return window_ && SendMessageTimeoutA(window_, WM_NULL, 0, 0, SMTO_NORMAL, timeout_ms, &result) != 0;
+  }
   HWND window() const { return window_; }
   HANDLE process() const { return process_.handle(); }
   DWORD id() const { return process_.id(); }
@@ -102,7 +123,9 @@ class standin_process {
 
  private:
   static std::string arguments(const std::string& log_path, const std::string& watched_file, standin_mode mode) {
-    std::string text = mode == standin_mode::hangs ? "--hang " : "";
+    std::string text = mode == standin_mode::hangs    ? "--hang "
+                       : mode == standin_mode::stalls ? "--stall " + std::to_string(STANDIN_STALL_MS) + " "
+                                                      : "";
     text += "\"" + log_path + "\"";
     if (!watched_file.empty()) text += " \"" + watched_file + "\"";
     return text;

@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <set>
@@ -125,25 +124,69 @@ bool has_outer_blank(const std::string& name) {
   return !name.empty() && (std::strchr(" \t", name.front()) || std::strchr(" \t", name.back()));
 }
 
-// Differences that we keep on purpose. The program asks only for the fixed
-// names of its key table, which have no blanks and no ';'.
-// - The platform reader trims blanks from the section and key names it is
-//   asked for (" 空格节 " finds "[空格节]"); our engine compares the names
-//   it is given as they are.
-// - The platform reader has no comments: "; comment=1" is the key
-//   "; comment". Our engine skips such lines, so a commented-out setting can
-//   never be mistaken for an entry when a key is written.
-// - A value cut to 259 bytes in the middle of a double-byte character: Wine
-//   converts through Unicode and drops the lone lead byte; our engine keeps
-//   exactly the 259 bytes that fit the 260-byte buffer with its zero.
-bool cut_inside_a_character(const difference& d) {
-  return d.read == "text" && d.ours.size() == sy::INI_TEXT_LIMIT && static_cast<unsigned char>(d.ours.back()) >= 0x81 &&
-         d.platform == d.ours.substr(0, d.ours.size() - 1) && sy_test::running_under_wine();
+std::string trimmed(const std::string& name) {
+  const size_t first = name.find_first_not_of(" \t"), last = name.find_last_not_of(" \t");
+  return first == std::string::npos ? "" : name.substr(first, last - first + 1);
 }
 
-bool known_difference(const difference& d) {
-  return has_outer_blank(d.section) || has_outer_blank(d.key) || (!d.key.empty() && d.key[0] == ';') ||
-         cut_inside_a_character(d);
+// True when the text's last byte is a lead byte with no trail byte after it,
+// read from the start as GBK reads (a lead byte and the byte after it are one
+// character).
+bool ends_in_a_lone_lead_byte(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const bool lead = static_cast<unsigned char>(text[i]) >= 0x81 && static_cast<unsigned char>(text[i]) <= 0xFE;
+    if (lead && i + 1 == text.size()) return true;
+    i += lead ? 2 : 1;
+  }
+  return false;
+}
+
+constexpr char DEFAULT_TEXT[] = "<default>";
+constexpr int DEFAULT_INT = -77;
+
+// Where we differ from the platform on purpose, each as a rule that the read
+// must follow instead. The program asks only for the fixed names of its key
+// table, which have no blanks and no ';'.
+// - The platform reader trims blanks from the section and key names it is
+//   asked for (" 空格节 " finds "[空格节]"); our engine compares the names
+//   it is given as they are, and the file's names are read trimmed, so a
+//   name asked for with outer blanks finds nothing in ours, and in the
+//   platform what the trimmed name finds.
+// - The platform reader has no comments: "; comment=1" is the key
+//   "; comment". Our engine skips such lines, so a commented-out setting can
+//   never be mistaken for an entry when a key is written: a key that starts
+//   with ';' finds nothing in ours.
+// - A value cut to 259 bytes in the middle of a double-byte character: Wine
+//   converts through Unicode and drops the lone lead byte; our engine keeps
+//   exactly the 259 bytes that fit the 260-byte buffer with its zero, the
+//   last of them that lead byte.
+// Returns why a read breaks its rule, or "" when it follows one; nullptr
+// when no rule covers the read (then both must agree).
+const char* rule_broken(const std::string& section, const std::string& key, const std::string& read,
+                        const std::string& ours, const std::string& platform, const std::string& path) {
+  const std::string nothing = read == "text" ? DEFAULT_TEXT : std::to_string(DEFAULT_INT);
+  if (has_outer_blank(section) || has_outer_blank(key)) {
+    if (ours != nothing) return "ours found a name asked for with outer blanks";
+    const std::string s = trimmed(section), k = trimmed(key);
+    std::string platform_trimmed;
+    if (read == "text") {
+      char buffer[260] = {};
+      GetPrivateProfileStringA(s.c_str(), k.c_str(), DEFAULT_TEXT, buffer, sizeof buffer, path.c_str());
+      platform_trimmed = buffer;
+    } else {
+      platform_trimmed = std::to_string(static_cast<int>(GetPrivateProfileIntA(s.c_str(), k.c_str(), DEFAULT_INT, path.c_str())));
+    }
+    return platform == platform_trimmed ? "" : "the platform read the blank-padded name unlike the trimmed one";
+  }
+  if (!key.empty() && key[0] == ';') return ours == nothing ? "" : "ours read a commented-out line";
+  if (read == "text" && ours.size() == sy::INI_TEXT_LIMIT && sy_test::running_under_wine() &&
+      platform.size() < ours.size() && ours.compare(0, platform.size(), platform) == 0) {
+    return ends_in_a_lone_lead_byte(ours) && platform.size() == ours.size() - 1
+               ? ""
+               : "a cut value that differs by more than its lone lead byte";
+  }
+  return nullptr;
 }
 
 // One a line, for the failure message.
@@ -154,27 +197,26 @@ std::string listed(const std::vector<difference>& differences) {
   return text;
 }
 
-constexpr char DEFAULT_TEXT[] = "<default>";
-constexpr int DEFAULT_INT = -77;
-
 // Every text and integer read of the file by both readers; the disagreements
-// that are not known.
+// that no rule above explains, and the reads that break their rule.
 std::vector<difference> compare_reads(const std::string& path, const sy::ini_document& ours) {
   std::vector<difference> differences;
   for (const std::string& section : SECTIONS) {
     for (const std::string& key : keys_of(ours.bytes())) {
       char buffer[260] = {};
       GetPrivateProfileStringA(section.c_str(), key.c_str(), DEFAULT_TEXT, buffer, sizeof buffer, path.c_str());
-      const std::string our_text = ours.get_string(section, key, DEFAULT_TEXT);
-      if (our_text != buffer) differences.push_back({section, key, "text", our_text, buffer});
-
       const int platform_int = static_cast<int>(GetPrivateProfileIntA(section.c_str(), key.c_str(), DEFAULT_INT, path.c_str()));
-      const int our_int = ours.get_int(section, key, DEFAULT_INT);
-      if (our_int != platform_int)
-        differences.push_back({section, key, "integer", std::to_string(our_int), std::to_string(platform_int)});
+      const difference reads[] = {
+          {section, key, "text", ours.get_string(section, key, DEFAULT_TEXT), buffer},
+          {section, key, "integer", std::to_string(ours.get_int(section, key, DEFAULT_INT)), std::to_string(platform_int)}};
+      for (const difference& d : reads) {
+        const char* broken = rule_broken(d.section, d.key, d.read, d.ours, d.platform, path);
+        if (broken ? *broken != '\0' : d.ours != d.platform)
+          differences.push_back({d.section, d.key, d.read + (broken ? std::string(" (") + broken + ")" : ""), d.ours,
+                                 d.platform});
+      }
     }
   }
-  differences.erase(std::remove_if(differences.begin(), differences.end(), known_difference), differences.end());
   return differences;
 }
 

@@ -174,15 +174,29 @@ int platform_int(const std::string& path, const std::string& section, const std:
   return int(GetPrivateProfileIntA(section.c_str(), key.c_str(), DEFAULT_INT, path.c_str()));
 }
 
+// True when the text's last byte is a lead byte with no trail byte after it,
+// read from the start as GBK reads (a lead byte and the byte after it are one
+// character).
+bool ends_in_a_lone_lead_byte(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const bool lead = uint8_t(text[i]) >= 0x81 && uint8_t(text[i]) <= 0xFE;
+    if (lead && i + 1 == text.size()) return true;
+    i += lead ? 2 : 1;
+  }
+  return false;
+}
+
 // Reads on which our engine and the platform disagree on purpose or by a
 // limit of the platform we cannot share; each returns its reason.
 //
 // - A text cut at 259 bytes inside a double-byte character: the platform
 //   converts through Unicode and drops the lone lead byte (or writes '?' for a
-//   character it cannot fit); we keep exactly the 259 bytes that fit.
+//   character it cannot fit); we keep exactly the 259 bytes that fit, the
+//   last of them that lead byte.
 const char* known_difference(const std::string& ours, const std::string& platform) {
-  if (ours.size() == sy::INI_TEXT_LIMIT && platform.size() >= sy::INI_TEXT_LIMIT - 2 &&
-      ours.compare(0, sy::INI_TEXT_LIMIT - 2, platform, 0, sy::INI_TEXT_LIMIT - 2) == 0)
+  if (ours.size() == sy::INI_TEXT_LIMIT && ends_in_a_lone_lead_byte(ours) &&
+      (platform == ours.substr(0, ours.size() - 1) || platform == ours.substr(0, ours.size() - 1) + "?"))
     return "cut inside a character";
   return nullptr;
 }

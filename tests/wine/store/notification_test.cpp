@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -155,14 +154,17 @@ TEST(reload_across_processes, stand_in_input_method_receives_exactly_the_codes_i
   EXPECT_EQ(windows.find_input_method_window(), 0);
 }
 
-// An input method that has stopped answering: the notification gives up
-// after the bound, says so, and sends no further codes to it. It runs on a
-// thread of its own so that a send that never returns fails the test instead
-// of hanging it; the stand-in is terminated either way, which ends any send.
+// An input method that has stopped answering: the notification gives up at
+// the bound, says so, and sends no further code. The stand-in stalls longer
+// than the bound at every reload message and then answers again, so a code
+// still sent after the first timed out would reach its log, and a sender that
+// waited for the answer after all would take the whole stall. The send runs
+// on a thread of its own, so that one that never returns fails the test
+// instead of hanging it; closing the stand-in ends any send.
 TEST(reload_across_processes, a_hung_input_method_is_given_up_after_the_bound) {
   ASSERT_EQ(FindWindowA(sy::INPUT_METHOD_WINDOW_CLASS, nullptr), nullptr) << "another input method window exists";
   sy_test::temp_directory dir;
-  sy_test::standin_process input_method(dir / "reloads.log", {}, sy_test::standin_mode::hangs);
+  sy_test::standin_process input_method(dir / "reloads.log", {}, sy_test::standin_mode::stalls);
   ASSERT_TRUE(input_method.ready());
 
   struct notification {
@@ -179,24 +181,36 @@ TEST(reload_across_processes, a_hung_input_method_is_given_up_after_the_bound) {
          return sy::notify_settings_reload(windows, 0);
        }},
   };
+  const ULONGLONG bound = sy::RELOAD_REPLY_TIMEOUT_MS;
+  std::vector<int> codes_so_far;
   for (const notification& n : notifications) {
     SCOPED_TRACE(n.name);
-    std::atomic<bool> done{false};
+    const HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(done, nullptr);
     sy::reload_outcome outcome = sy::reload_outcome::answered;
+    ULONGLONG took = 0;
     std::thread sender([&] {
+      const ULONGLONG start = GetTickCount64();
       outcome = n.notify();
-      done = true;
+      took = GetTickCount64() - start;
+      SetEvent(done);
     });
-    const DWORD limit = 4 * sy::RELOAD_REPLY_TIMEOUT_MS;
-    for (DWORD waited = 0; waited < limit && !done; waited += 50) Sleep(50);
-    const bool in_time = done;
+    const bool in_time = WaitForSingleObject(done, DWORD(3 * bound)) == WAIT_OBJECT_0;
     if (!in_time) input_method.close();  // ends the send, so that the thread can be joined
     sender.join();
-    ASSERT_TRUE(in_time) << "the notification still waited after " << limit << " ms";
+    CloseHandle(done);
+    ASSERT_TRUE(in_time) << "the notification still waited after " << 3 * bound << " ms";
     EXPECT_EQ(outcome, sy::reload_outcome::not_answered);
+    // One wait of the bound, not one per code, and not until the answer.
+    EXPECT_GE(took, bound - bound / 20) << "gave up before the bound";
+    EXPECT_LE(took, bound + bound / 2) << "waited more than once, or for the answer";
+
+    // Once the stall is over, whatever was sent meanwhile has been logged:
+    // the first code only.
+    ASSERT_TRUE(input_method.wait_until_answering()) << "the stand-in did not answer again";
+    codes_so_far.push_back(105);
+    EXPECT_EQ(input_method.reload_codes(), codes_so_far);
   }
-  // The first message reached it; nothing more was sent to the hung window.
-  EXPECT_EQ(input_method.reload_codes(), (std::vector<int>{105}));
 }
 
 }  // namespace

@@ -79,6 +79,25 @@ bool type_alt_f4_to(HWND window) {
   return SendInput(4, keys, sizeof(INPUT)) == 4;
 }
 
+bool type_alt_f4_and_wait_until_taken(HWND window, DWORD timeout_ms) {
+  const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+  if (thread == 0 || thread == GetCurrentThreadId()) return false;
+  if (!AttachThreadInput(GetCurrentThreadId(), thread, TRUE)) return false;
+  const SHORT before = GetKeyState(VK_F4);
+  bool taken = false;
+  if (type_alt_f4_to(window)) {
+    for (DWORD waited = 0; waited < timeout_ms; waited += 20) {
+      if ((GetKeyState(VK_F4) & 1) != (before & 1)) {
+        taken = true;
+        break;
+      }
+      Sleep(20);
+    }
+  }
+  AttachThreadInput(GetCurrentThreadId(), thread, FALSE);
+  return taken;
+}
+
 bool running_under_wine() {
   return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
 }

@@ -52,6 +52,11 @@ testing::AssertionResult tracking_size_is_fixed(HWND window);
 // False when the window did not come to the foreground, so that the key
 // could not have reached it (a test then proves nothing and should fail).
 bool type_alt_f4_to(HWND window);
+// The same for a window of another process, and then waits until that
+// window's thread has taken the F4 key from its queue: the key state it
+// shares with this thread while the two are attached toggles F4 then. False
+// when the key did not arrive within the time-out.
+bool type_alt_f4_and_wait_until_taken(HWND window, DWORD timeout_ms = 10000);
 
 // The display's DPI, as the programs' windows take it (96 unless the test
 // runs in a prefix of another scale), and a figure given at 96 DPI scaled to it
