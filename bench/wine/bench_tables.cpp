@@ -50,24 +50,31 @@ namespace {
 
 struct window_search {
   DWORD process;
-  HWND edit;
+  const char* child_class;
+  HWND window;
 };
 
 }  // namespace
 
-HWND edit_control_of(DWORD process) {
-  window_search search{process, nullptr};
+HWND shown_window_of(DWORD process, const char* child_class) {
+  window_search search{process, child_class, nullptr};
   EnumWindows(
       [](HWND window, LPARAM data) CALLBACK -> BOOL {
         auto* s = reinterpret_cast<window_search*>(data);
         DWORD owner = 0;
         GetWindowThreadProcessId(window, &owner);
         if (owner != s->process || !IsWindowVisible(window)) return TRUE;
-        s->edit = FindWindowExA(window, nullptr, "Edit", nullptr);
-        return s->edit == nullptr;
+        if (s->child_class && !FindWindowExA(window, nullptr, s->child_class, nullptr)) return TRUE;
+        s->window = window;
+        return FALSE;
       },
       reinterpret_cast<LPARAM>(&search));
-  return search.edit;
+  return search.window;
+}
+
+HWND edit_control_of(DWORD process) {
+  const HWND window = shown_window_of(process, "Edit");
+  return window ? FindWindowExA(window, nullptr, "Edit", nullptr) : nullptr;
 }
 
 }  // namespace sy_bench

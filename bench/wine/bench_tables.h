@@ -21,6 +21,10 @@ std::string code_table(size_t size);
 // Writes `bytes` as the whole file; false when it could not.
 bool write_whole(const std::string& path, const std::string& bytes);
 
+// The first visible top-level window of `process` (with a child window of
+// `child_class`, when given), or null.
+HWND shown_window_of(DWORD process, const char* child_class = nullptr);
+
 // The edit control of the first visible top-level window of `process` that
 // has one, or null.
 HWND edit_control_of(DWORD process);

@@ -27,27 +27,6 @@ using sy_bench::seconds_now;
 
 constexpr double READY_LIMIT_SECONDS = 60;
 
-struct window_search {
-  DWORD process;
-  HWND window;
-};
-
-// The process's visible top-level window; its tooltip window is never visible here.
-HWND shown_window_of(DWORD process) {
-  window_search search{process, nullptr};
-  EnumWindows(
-      [](HWND window, LPARAM data) CALLBACK -> BOOL {
-        auto* s = reinterpret_cast<window_search*>(data);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner != s->process || !IsWindowVisible(window)) return TRUE;
-        s->window = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.window;
-}
-
 int descendants_of(HWND window) {
   int count = 0;
   EnumChildWindows(
@@ -78,7 +57,7 @@ run start_and_close(const std::string& program, const std::string& arguments) {
   HWND window = nullptr;
   while (seconds_now() - start < READY_LIMIT_SECONDS) {
     if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) break;
-    window = shown_window_of(process.dwProcessId);
+    window = sy_bench::shown_window_of(process.dwProcessId);
     DWORD_PTR answer = 0;
     // Sent messages are answered only from the message loop; then whatever
     // is still unpainted paints before RedrawWindow returns.
