@@ -126,7 +126,7 @@ else
 fi
 x86_skipped=""
 if ! runs_32_bit; then
-  x86_skipped="this machine cannot start 32-bit programs: $(/usr/lib/wine/wine --version 2>&1 | tail -n 1)"
+  x86_skipped="this machine cannot start 32-bit programs: $( (/usr/lib/wine/wine --version 2>&1 || true) | tail -n 1 | sed "s/^.*: line [0-9]*: //")"
   echo "== wine-windows-x86: SKIPPED ($x86_skipped)"
 elif [ "$(cut -d' ' -f1 "$logs/build-windows-x86.time")" = 0 ]; then
   stage wine-windows-x86 wine_suite windows-x86 -E '_cp1252$|_cp65001$'
