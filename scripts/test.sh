@@ -74,7 +74,21 @@ stop_wine() {
     (SY_WINEPREFIX="${prefix%/}" && sy_wine_env "$tree" && "$SY_WINESERVER" -k) >/dev/null 2>&1 || true
   done
 }
+# A process and everything it started, children first seen, by PID.
+stop_tree() {
+  local child
+  for child in $(ps -o pid= --ppid "$1" 2>/dev/null); do
+    stop_tree "$child"
+  done
+  kill "$1" 2>/dev/null || true
+}
 finish() {
+  # A lane still running (the script was interrupted or failed early) goes
+  # with its tests before the prefixes' Wine ends.
+  local lane
+  for lane in ${core_lane:-} ${x64_lane:-}; do
+    stop_tree "$lane"
+  done
   stop_wine build/windows
   stop_wine build/windows-x86
   # Every stage has ended by now; an empty group can go.
@@ -133,6 +147,7 @@ elif [ "$(cut -d' ' -f1 "$logs/build-windows-x86.time")" = 0 ]; then
 fi
 [ -z "$x64_lane" ] || wait "$x64_lane"
 wait "$core_lane"
+x64_lane="" core_lane=""  # ended: nothing of theirs for finish to stop
 total=$(($(date +%s) - start_all))
 
 # CTest's summaries, then the log of every stage that failed.
