@@ -154,96 +154,130 @@ recovery_snapshot make_recovery_snapshot(const recovery_place& place, std::u16st
   return snapshot;
 }
 
+namespace {
+
+// Holds the writer's lock for a scope.
+class exclusive {
+ public:
+  explicit exclusive(SRWLOCK& lock) : lock_(lock) { AcquireSRWLockExclusive(&lock_); }
+  ~exclusive() { ReleaseSRWLockExclusive(&lock_); }
+  exclusive(const exclusive&) = delete;
+  exclusive& operator=(const exclusive&) = delete;
+
+ private:
+  SRWLOCK& lock_;
+};
+
+}  // namespace
+
+template <class Done>
+bool recovery_writer::wait_for_change(Done done, DWORD timeout_ms) {
+  const ULONGLONG deadline = GetTickCount64() + timeout_ms;
+  while (!done()) {
+    DWORD wait = INFINITE;
+    if (timeout_ms != INFINITE) {
+      const ULONGLONG now = GetTickCount64();
+      if (now >= deadline) return false;
+      wait = DWORD(deadline - now);
+    }
+    SleepConditionVariableSRW(&changed_, &lock_, wait, 0);
+  }
+  return true;
+}
+
+DWORD WINAPI recovery_writer::thread_start(void* writer) {
+  static_cast<recovery_writer*>(writer)->run();
+  return 0;
+}
+
 recovery_writer::~recovery_writer() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    exclusive hold(lock_);
     stopping_ = true;
   }
-  changed_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  WakeAllConditionVariable(&changed_);
+  if (thread_) {
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
+  }
 }
 
 void recovery_writer::begin(recovery_place place, uint64_t load_id, bool base_on_disk) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  exclusive hold(lock_);
   place_ = std::move(place);
   load_id_ = load_id;
   base_written_ = base_on_disk;
   base_.clear();
-  if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+  if (!thread_) thread_ = CreateThread(nullptr, 0, thread_start, this, 0, nullptr);
 }
 
 void recovery_writer::prepare(std::function<std::string()> make_base, size_t snapshot_bytes) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    exclusive hold(lock_);
     if (!base_written_ && base_.empty()) make_base_ = std::move(make_base);
     prepare_bytes_ = snapshot_bytes;
   }
-  changed_.notify_all();
+  WakeAllConditionVariable(&changed_);
 }
 
 void recovery_writer::write_later(recovery_snapshot text) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    exclusive hold(lock_);
     if (!place_.usable()) return;
     if (waiting_ && spare_.empty()) spare_ = std::move(waiting_->bytes);  // never written: its memory serves again
     waiting_ = std::move(text);
   }
-  changed_.notify_all();
+  WakeAllConditionVariable(&changed_);
 }
 
 bool recovery_writer::wait_until_written(DWORD timeout_ms) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  auto done = [this] { return !waiting_ && !writing_; };
-  if (timeout_ms == INFINITE) {
-    changed_.wait(lock, done);
-    return true;
-  }
-  return changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms), done);
+  exclusive hold(lock_);
+  return wait_for_change([this] { return !waiting_ && !writing_; }, timeout_ms);
 }
 
 void recovery_writer::remove_copies() {
-  std::unique_lock<std::mutex> lock(mutex_);
+  exclusive hold(lock_);
   waiting_.reset();
-  changed_.wait(lock, [this] { return !writing_; });
+  wait_for_change([this] { return !writing_; });
   if (place_.usable()) remove_recovery(place_);
   place_ = recovery_place{};  // nothing more is written: the edits are saved or given up
 }
 
 std::string recovery_writer::take_spare_buffer() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  exclusive hold(lock_);
   std::string buffer = std::move(spare_);
   spare_.clear();
   return buffer;
 }
 
 DWORD recovery_writer::last_error() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  exclusive hold(lock_);
   return last_error_;
 }
 
 void recovery_writer::run() {
-  std::unique_lock<std::mutex> lock(mutex_);
+  exclusive hold(lock_);
   for (;;) {
-    changed_.wait(lock, [this] { return stopping_ || waiting_ || make_base_ || prepare_bytes_ > 0; });
+    wait_for_change([this] { return stopping_ || waiting_ || make_base_ || prepare_bytes_ > 0; });
     if (make_base_) {
       std::function<std::string()> make_base = std::move(make_base_);
       make_base_ = nullptr;
-      lock.unlock();
+      ReleaseSRWLockExclusive(&lock_);
       std::string base = make_base();
-      lock.lock();
+      AcquireSRWLockExclusive(&lock_);
       if (!base_written_ && base_.empty()) base_ = std::move(base);
-      changed_.notify_all();
+      WakeAllConditionVariable(&changed_);
       continue;
     }
     if (prepare_bytes_ > 0) {
       const size_t size = prepare_bytes_;
       prepare_bytes_ = 0;
       if (spare_.capacity() < size) {
-        lock.unlock();
+        ReleaseSRWLockExclusive(&lock_);
         std::string buffer;
         buffer.resize(size);  // writes every page once
         buffer.clear();
-        lock.lock();
+        AcquireSRWLockExclusive(&lock_);
         if (spare_.capacity() < buffer.capacity()) spare_ = std::move(buffer);
       }
       continue;
@@ -255,7 +289,7 @@ void recovery_writer::run() {
     const recovery_place place = place_;
     const uint64_t load_id = load_id_;
     writing_ = true;
-    lock.unlock();
+    ReleaseSRWLockExclusive(&lock_);
 
     DWORD error = 0;
     // The base goes first: a text copy counts only beside the base of its load.
@@ -270,7 +304,7 @@ void recovery_writer::run() {
       seal_recovery_copy(text.bytes, recovery_part::text, load_id, text.time, place.normalised_path);
       error = save_file_safely(place.text_path, text.bytes);
     }
-    lock.lock();
+    AcquireSRWLockExclusive(&lock_);
     spare_ = std::move(text.bytes);
     writing_ = false;
     last_error_ = error;
@@ -281,7 +315,7 @@ void recovery_writer::run() {
         base_ = std::move(base);  // try again with the next text
       }
     }
-    changed_.notify_all();
+    WakeAllConditionVariable(&changed_);
   }
 }
 

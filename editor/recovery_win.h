@@ -13,13 +13,10 @@
 
 #include <windows.h>
 
-#include <condition_variable>
 #include <functional>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace sy {
 
@@ -102,10 +99,18 @@ class recovery_writer {
 
  private:
   void run();
+  static DWORD WINAPI thread_start(void* writer);
+  // Waits on `changed_` (the lock held) until `done` holds or `timeout_ms`
+  // has passed; true when `done` holds.
+  template <class Done>
+  bool wait_for_change(Done done, DWORD timeout_ms = INFINITE);
 
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  std::thread thread_;
+  // The system's own lock, condition and thread rather than the C++ ones:
+  // those bring a threads runtime whose error texts and DLL look-ups use the
+  // ANSI API, which the programs never import.
+  mutable SRWLOCK lock_ = SRWLOCK_INIT;
+  CONDITION_VARIABLE changed_ = CONDITION_VARIABLE_INIT;
+  HANDLE thread_ = nullptr;
   recovery_place place_;
   uint64_t load_id_ = 0;
   bool base_written_ = false;
