@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -236,7 +237,7 @@ void editor_form::save_and_exit() {
       }
       bytes = merged->bytes;
     }
-    const write_outcome outcome = write_checked(bytes, std::string_view(disk.bytes));
+    const write_outcome outcome = write_checked(bytes, disk.bytes);
     if (outcome == write_outcome::failed) return;
     if (outcome == write_outcome::changed_meanwhile) {
       if (!copy.empty()) DeleteFileW(copy.c_str());  // the next look keeps the newer content
@@ -274,11 +275,10 @@ bool editor_form::write_file(const std::wstring& name, std::string_view bytes) {
   return true;
 }
 
-editor_form::write_outcome editor_form::write_checked(std::string_view bytes, std::optional<std::string_view> expected) {
+editor_form::write_outcome editor_form::write_checked(std::string_view bytes, std::string_view expected) {
   save_failure failure;
   bool changed = false;
-  const DWORD error = expected ? save_file_if_unchanged(file_argument, bytes, *expected, changed, &failure)
-                               : save_file_safely(file_argument, bytes, &failure);
+  const DWORD error = save_file_if_unchanged(file_argument, bytes, expected, changed, &failure);
   if (error == 0 && changed) return write_outcome::changed_meanwhile;
   if (error != 0) {
     report_save_failure(L"无法写入文件：", error, failure.backup_path);

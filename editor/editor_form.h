@@ -14,7 +14,6 @@
 
 #include <windows.h>
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -91,8 +90,8 @@ struct editor_form : message_handler {
   // error number, 0 when it shows.
   DWORD show_file(bool& recovered);
   enum class write_outcome { written, failed, changed_meanwhile };
-  // Writes only if the file still holds `expected` (nullopt: whatever it holds).
-  write_outcome write_checked(std::string_view bytes, std::optional<std::string_view> expected);
+  // Writes only if the file still holds `expected`.
+  write_outcome write_checked(std::string_view bytes, std::string_view expected);
   void notify_reload(const std::wstring& name);
   bool recreate_confirmed();
   bool conflict_accepted(const line_merge_result& merged);
