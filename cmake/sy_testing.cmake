@@ -21,6 +21,36 @@ else()
 endif()
 include(GoogleTest)
 
+# Test code builds for speed of building: it checks the code under test and
+# is never shipped, and its GoogleTest macros take most of an optimising
+# compiler's time. The code under test keeps the build type's flags: the
+# tests link the very libraries the programs are linked from. Every test
+# binary shares one precompiled header of the headers nearly all of them
+# read; it needs the same flags in each, so a target of its own builds it
+# with those flags.
+set(SY_TEST_PCH_HEADERS <gtest/gtest.h> <string> <vector>)
+if(WIN32)
+  list(APPEND SY_TEST_PCH_HEADERS <windows.h>)
+endif()
+if(MINGW)
+  # GoogleTest itself keeps its optimisation: unoptimised, its library grows
+  # fivefold and each test binary's link costs more than its compiling saves.
+  set(SY_TEST_COMPILE_OPTIONS -O0)
+endif()
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/sy_test_pch.cpp CONTENT "// The precompiled header's own translation unit.\n")
+add_library(sy_test_pch STATIC EXCLUDE_FROM_ALL ${CMAKE_BINARY_DIR}/sy_test_pch.cpp)
+target_link_libraries(sy_test_pch PRIVATE GTest::gtest)
+target_include_directories(sy_test_pch PRIVATE ${PROJECT_SOURCE_DIR})
+target_compile_options(sy_test_pch PRIVATE ${SY_TEST_COMPILE_OPTIONS})
+target_precompile_headers(sy_test_pch PRIVATE ${SY_TEST_PCH_HEADERS})
+
+# sy_test_code(<target>): builds a target of test code as above.
+function(sy_test_code target)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE ${SY_TEST_COMPILE_OPTIONS})
+  target_precompile_headers(${target} REUSE_FROM sy_test_pch)
+endfunction()
+
 # Under Wine the tests run in parallel (scripts/test.sh gives CTest -j). Each
 # runs in one Wine setup: a prefix, which holds its own registry, wineserver
 # and desktop of windows, seen on an X display.
@@ -39,6 +69,7 @@ include(GoogleTest)
 #              locks in zh: they run beside zh's tests, one after another;
 #   en         wineprefix-en, code page 1252 (or 65001 by manifest), as on
 #              another system;
+#   en:<lane>  the same in a prefix of its own (wineprefix-en-<lane>);
 #   dpi144     wineprefix-144dpi, a display at 150 %.
 #   Each run in a setup other than zh brings a screen of its own (SY_SCREEN),
 #   which the prefix's Wine must have left before the next run: such a test
@@ -49,7 +80,7 @@ include(GoogleTest)
 # lets CTest start the long tests first. TIMEOUT only catches a hang: tests
 # that run beside others on two cores take a few times longer than alone.
 #
-# sy_wine_test(<test> [SETUP zh|zh:<lane>|en|dpi144] [LOCKS <resources...>]
+# sy_wine_test(<test> [SETUP zh|zh:<lane>|en|en:<lane>|dpi144] [LOCKS <resources...>]
 #              [TIMEOUT <seconds>] [COST <seconds>] [ENVIRONMENT <VAR=value...>])
 #   Sets the properties of a registered CTest test that runs under Wine.
 function(sy_wine_test test)
@@ -63,10 +94,14 @@ function(sy_wine_test test)
   elseif(W_SETUP MATCHES "^zh:([a-z0-9_]+)$")
     list(APPEND environment "SY_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-${CMAKE_MATCH_1}" "SY_SCREEN=1024x768")
     set(locks wineprefix-${CMAKE_MATCH_1})
-  elseif(W_SETUP STREQUAL "en")
-    list(APPEND environment "SY_WINE_LOCALE=C.UTF-8" "SY_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-en"
+  elseif(W_SETUP MATCHES "^en(:([a-z0-9_]+))?$")
+    set(prefix wineprefix-en)
+    if(CMAKE_MATCH_2)
+      set(prefix wineprefix-en-${CMAKE_MATCH_2})
+    endif()
+    list(APPEND environment "SY_WINE_LOCALE=C.UTF-8" "SY_WINEPREFIX=${CMAKE_BINARY_DIR}/${prefix}"
          "SY_SCREEN=1024x768")
-    set(locks wineprefix-en)
+    set(locks ${prefix})
   elseif(W_SETUP STREQUAL "dpi144")
     list(APPEND environment "SY_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-144dpi" "SY_WINE_LOGPIXELS=144"
          "SY_EXPECTED_DPI=144" "SY_SCREEN=1536x1152")
@@ -101,7 +136,7 @@ function(sy_add_test)
   else()
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
   endif()
-  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
+  sy_test_code(${T_NAME})
   if(WIN32)
     # Console subsystem so that GoogleTest's output reaches CTest through Wine.
     add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_color=no ${T_ARGS})

@@ -8,6 +8,7 @@ need() { packages+=("$1"); }
 
 command -v cmake >/dev/null || need cmake
 command -v make >/dev/null || need make
+command -v ninja >/dev/null || need ninja-build
 command -v g++ >/dev/null || need g++
 command -v x86_64-w64-mingw32-g++-posix >/dev/null || need g++-mingw-w64-x86-64-posix
 command -v i686-w64-mingw32-g++-posix >/dev/null || need g++-mingw-w64-i686-posix

@@ -104,7 +104,12 @@ native() {
 }
 # Every fuzz target over its seed corpus, then a few seconds of fuzzing.
 fuzz() { scripts/fuzz.sh 5; }
-build() { cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j"$jobs"; }
+# build <preset> [cmake --build arguments...]
+build() {
+  local preset=$1
+  shift
+  cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j"$jobs" "$@"
+}
 # One Windows suite on an X display of its own; the 32-bit one leaves out
 # what does not depend on the architecture and costs the most time: the runs
 # under other code pages.
@@ -122,12 +127,22 @@ wine_suite() {
 # passed.
 runs_32_bit() { /usr/lib/wine/wine --version >/dev/null 2>&1; }
 
+x86_skipped=""
+if ! runs_32_bit; then
+  x86_skipped="this machine cannot start 32-bit programs: $( (/usr/lib/wine/wine --version 2>&1 || true) | tail -n 1 | sed "s/^.*: line [0-9]*: //")"
+fi
+
 echo "== Native core, fuzz targets and Windows builds (logs in $logs)"
 start_all=$(date +%s)
 { stage native native && stage fuzz fuzz; } &
 core_lane=$!
 stage build-windows build windows
-stage build-windows-x86 build windows-x86
+if [ -z "$x86_skipped" ]; then
+  stage build-windows-x86 build windows-x86
+else
+  # Its tests cannot run here: the programs are built for the package only.
+  stage build-windows-x86 build windows-x86 --target shuoyun_opt edit
+fi
 # package.sh takes the programs as built above; it builds nothing again.
 stage package scripts/package.sh --built
 
@@ -138,9 +153,7 @@ if [ "$(cut -d' ' -f1 "$logs/build-windows.time")" = 0 ]; then
 else
   x64_lane=""
 fi
-x86_skipped=""
-if ! runs_32_bit; then
-  x86_skipped="this machine cannot start 32-bit programs: $( (/usr/lib/wine/wine --version 2>&1 || true) | tail -n 1 | sed "s/^.*: line [0-9]*: //")"
+if [ -n "$x86_skipped" ]; then
   echo "== wine-windows-x86: SKIPPED ($x86_skipped)"
 elif [ "$(cut -d' ' -f1 "$logs/build-windows-x86.time")" = 0 ]; then
   stage wine-windows-x86 wine_suite windows-x86 -E '_cp1252$|_cp65001$'
