@@ -6,14 +6,26 @@ namespace sy {
 
 namespace {
 
-colour_ref colour_property(HWND window, const wchar_t* name, bool& present) {
+// Outside the layer (a control on a window that is not a top_window) a
+// colour is a window property of the control: colour_ref + 1, absent = none.
+bool colour_property(HWND window, const wchar_t* name, colour_ref& colour) {
   const auto value = reinterpret_cast<uintptr_t>(GetPropW(window, name));
-  present = value != 0;
-  return present ? colour_ref(value - 1) : 0;
+  if (value == 0) return false;
+  colour = colour_ref(value - 1);
+  return true;
 }
 
-void set_colour_property(HWND window, const wchar_t* name, colour_ref colour) {
-  SetPropW(window, name, reinterpret_cast<HANDLE>(uintptr_t(colour) + 1));
+const wchar_t* property_name(colour_table::kind k) {
+  return k == colour_table::kind::background ? BACKGROUND_PROPERTY : TEXT_COLOUR_PROPERTY;
+}
+
+void set_own_colour(HWND window, colour_table::kind k, colour_ref colour) {
+  if (colour_table* table = colours_of(window)) return table->set(window, k, colour);
+  SetPropW(window, property_name(k), reinterpret_cast<HANDLE>(uintptr_t(colour) + 1));
+}
+
+bool own_colour(const colour_table* table, HWND window, colour_table::kind k, colour_ref& colour) {
+  return table ? table->find(window, k, colour) : colour_property(window, property_name(k), colour);
 }
 
 HWND create_child(HWND parent, const wchar_t* class_name, const char* caption, DWORD style, const placing& p) {
@@ -95,28 +107,61 @@ void control::resize(int width, int height) const {
 }
 
 void coloured_control::set_background_colour(colour_ref colour) const {
-  set_colour_property(handle_, BACKGROUND_PROPERTY, colour);
+  set_own_colour(handle_, colour_table::kind::background, colour);
   repaint();
 }
 
 void coloured_control::set_text_colour(colour_ref colour) const {
-  set_colour_property(handle_, TEXT_COLOUR_PROPERTY, colour);
+  set_own_colour(handle_, colour_table::kind::text, colour);
   repaint();
 }
 
+bool coloured_control::has_own_background() const {
+  colour_ref colour = 0;
+  return own_colour(colours_of(handle_), handle_, colour_table::kind::background, colour);
+}
+
 colour_ref coloured_control::background_colour() const {
+  const colour_table* table = colours_of(handle_);
   for (HWND window = handle_; window && (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD); window = GetParent(window)) {
-    bool present = false;
-    const colour_ref colour = colour_property(window, BACKGROUND_PROPERTY, present);
-    if (present) return colour;
+    colour_ref colour = 0;
+    if (own_colour(table, window, colour_table::kind::background, colour)) return colour;
   }
   return GetSysColor(COLOR_BTNFACE);
 }
 
 colour_ref coloured_control::text_colour() const {
-  bool present = false;
-  const colour_ref colour = colour_property(handle_, TEXT_COLOUR_PROPERTY, present);
-  return present ? colour : GetSysColor(COLOR_WINDOWTEXT);
+  colour_ref colour = 0;
+  return own_colour(colours_of(handle_), handle_, colour_table::kind::text, colour) ? colour
+                                                                                    : GetSysColor(COLOR_WINDOWTEXT);
+}
+
+void colour_table::set(HWND control, kind k, colour_ref colour) {
+  // A control that has gone leaves its row; its handle may name another window one day.
+  for (size_t i = rows_.size(); i-- > 0;) {
+    if (!IsWindow(rows_[i].window)) rows_.erase(rows_.begin() + std::ptrdiff_t(i));
+  }
+  for (row& r : rows_) {
+    if (r.window == control && r.k == k) {
+      r.colour = colour;
+      return;
+    }
+  }
+  rows_.push_back({control, k, colour});
+}
+
+bool colour_table::find(HWND control, kind k, colour_ref& colour) const {
+  for (const row& r : rows_) {
+    if (r.window == control && r.k == k) {
+      colour = r.colour;
+      return true;
+    }
+  }
+  return false;
+}
+
+colour_table* colours_of(HWND window) {
+  return reinterpret_cast<colour_table*>(SendMessageW(GetAncestor(window, GA_ROOT), LAYER_GET_COLOURS, 0, 0));
 }
 
 group_box group_box::create(HWND parent, const char* caption, int x, int y, int width, int height) {
@@ -162,7 +207,12 @@ drop_down drop_down::create(HWND parent, int x, int y, int width, int height) {
   HWND list = create_child(parent, L"COMBOBOX", "",
                            CBS_DROPDOWNLIST | CBS_AUTOHSCROLL | CBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP,
                            {x, y, width, height, size_rule::drop_down});
-  fit_drop_down(list, scale_to_dpi(height, layout_dpi(list)));  // also sizes the opened list
+  if (layout_table* table = layout_of(list)) {
+    table->fit_drop_down(list, scale_to_dpi(height, table->dpi()));
+  } else {
+    int offset = UNKNOWN_OFFSET;
+    fit_drop_down(list, height, offset);
+  }
   return drop_down(list);
 }
 

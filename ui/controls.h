@@ -6,7 +6,9 @@
 // Per-control data lives on the control's own window, so nothing else has to
 // map handles to objects:
 //   - the tag (a control's hint number, 0 = none) is its GWLP_USERDATA;
-//   - own background and text colours are the window properties named below.
+//   - own background and text colours are kept by the top-level window
+//     (ui/layer_internal.h); outside the layer, in the window properties
+//     named below.
 //
 // Events reach the top-level window: every container of this layer (panels,
 // tab pages, group boxes, tab controls) passes WM_COMMAND, WM_NOTIFY and the
@@ -86,8 +88,11 @@ class coloured_control : public control {
   using control::control;
   void set_background_colour(colour_ref colour) const;
   void set_text_colour(colour_ref colour) const;
+  // Its own background colour, else its nearest parent's, else the button face.
   colour_ref background_colour() const;
   colour_ref text_colour() const;
+  // Whether it has a background colour of its own rather than its parents'.
+  bool has_own_background() const;
 };
 
 class group_box : public control {

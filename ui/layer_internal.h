@@ -1,6 +1,8 @@
 #pragma once
 // Pieces the layer's own files share; forms do not need them.
 
+#include "common/conversions.h"
+
 #include <windows.h>
 
 #include <string>
@@ -20,7 +22,7 @@ void fill_background(HWND window, HDC dc);
 
 // What a container passes on; `handled` is false for any other message.
 LRESULT pass_to_top_window(HWND container, UINT message, WPARAM wparam, LPARAM lparam, bool& handled);
-// The layer's window properties (colours), removed before a window goes.
+// The colour properties of a control outside the layer, removed before it goes.
 void remove_layer_properties(HWND window);
 
 // Display scale. Forms give every position and size as at 96 DPI; the layer
@@ -35,6 +37,9 @@ inline constexpr UINT LAYER_GET_LAYOUT = WM_APP + 4;
 // The DPI of the top-level window that `window` belongs to; 96 outside the layer.
 int layout_dpi(HWND window);
 inline int scale_to_dpi(int value, int dpi) { return MulDiv(value, dpi, 96); }
+
+// A drop-down list's offset that is not known yet (fit_drop_down).
+inline constexpr int UNKNOWN_OFFSET = -1000000;
 
 // How a control's size follows from its 96-DPI figures and its font.
 enum class size_rule {
@@ -66,9 +71,15 @@ class layout_table {
   ~layout_table();
 
   // Set by the window: its DPI and the font its controls share.
-  void set_dpi(int dpi) { dpi_ = dpi; }
+  void set_dpi(int dpi) {
+    dpi_ = dpi;
+    drop_down_offset_ = UNKNOWN_OFFSET;
+  }
   int dpi() const { return dpi_; }
-  void set_font(HFONT font) { font_ = font; }
+  void set_font(HFONT font) {
+    font_ = font;
+    drop_down_offset_ = UNKNOWN_OFFSET;
+  }
   HFONT font() const { return font_; }
 
   // Where a control with this placing, caption and font goes under `parent`
@@ -80,6 +91,9 @@ class layout_table {
   const placing* find(HWND control) const;
   // Places the control from its recorded placing at the present DPI.
   void apply(HWND control);
+  // A drop-down list's closed height, as fit_drop_down below, with the
+  // offset that the window's lists share.
+  void fit_drop_down(HWND list, int closed_height);
   // After the DPI changed: gives every descendant of `top` that had the old
   // font the new one, then places every recorded control anew, parents first.
   void lay_out_again(HWND top, HFONT old_font, HFONT new_font);
@@ -97,10 +111,38 @@ class layout_table {
   int dpi_ = 96;
   HFONT font_ = nullptr;
   HDC measuring_dc_ = nullptr;  // made on first use; text is measured in the control's font
+  int drop_down_offset_ = UNKNOWN_OFFSET;
 };
 
 // The layout table of the top-level window that `window` belongs to; null outside the layer.
 layout_table* layout_of(HWND window);
+
+// Sent to a top-level window of the layer: the result is its colour_table*.
+inline constexpr UINT LAYER_GET_COLOURS = WM_APP + 5;
+
+// The own background and text colours of the controls in one top-level
+// window that have them (labels, panels), kept by the window: a control
+// painting asks for its colours and its parents' on every paint, which
+// window properties would answer only by a round trip to the window server
+// each under Wine.
+class colour_table {
+ public:
+  enum class kind { background, text };
+  void set(HWND control, kind k, colour_ref colour);
+  // False when the control has no colour of this kind of its own.
+  bool find(HWND control, kind k, colour_ref& colour) const;
+
+ private:
+  struct row {
+    HWND window;
+    kind k;
+    colour_ref colour;
+  };
+  std::vector<row> rows_;
+};
+
+// The colour table of the top-level window that `window` belongs to; null outside the layer.
+colour_table* colours_of(HWND window);
 
 // Makes a child control at its place: at the DPI of its top-level window,
 // in that window's font, and recorded in its layout table.
@@ -113,7 +155,10 @@ HWND create_panel(HWND parent, const placing& p, DWORD style);
 
 // The display area of a tab control, where each of its pages lies.
 RECT tab_display_area(HWND tabs);
-// A drop-down list's closed height and opened list, after it was placed.
-void fit_drop_down(HWND list, int closed_height);
+// A drop-down list's closed height, after it was placed. `offset` is the
+// difference between closed height and selection field that an earlier list
+// of the same font showed, or UNKNOWN_OFFSET; it is measured when unknown or
+// wrong.
+void fit_drop_down(HWND list, int closed_height, int& offset);
 
 }  // namespace sy

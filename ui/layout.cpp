@@ -169,17 +169,42 @@ RECT tab_display_area(HWND tabs) {
   return area;
 }
 
-// A drop-down list's closed height follows its selection field's height,
-// one for one but with an offset that differs between systems: set the
-// field once, see where the closed height lands, and correct by the
-// difference. Then the opened list gets its height for the items it holds.
-void fit_drop_down(HWND list, int closed_height) {
+namespace {
+
+// Sets the selection field so that the closed height lands on
+// `closed_height` by this offset; false where it landed elsewhere.
+bool set_closed_height(HWND list, int closed_height, int offset) {
+  SendMessageW(list, CB_SETITEMHEIGHT, WPARAM(-1), closed_height - offset);
+  RECT closed{};
+  GetWindowRect(list, &closed);
+  return closed.bottom - closed.top == closed_height;
+}
+
+int measured_offset(HWND list) {
   const LRESULT field = SendMessageW(list, CB_GETITEMHEIGHT, WPARAM(-1), 0);
   SendMessageW(list, CB_SETITEMHEIGHT, WPARAM(-1), field);
   RECT closed{};
   GetWindowRect(list, &closed);
-  SendMessageW(list, CB_SETITEMHEIGHT, WPARAM(-1), field + closed_height - (closed.bottom - closed.top));
-  drop_down(list).fit_list_height();
+  return int(closed.bottom - closed.top - field);
+}
+
+}  // namespace
+
+// A drop-down list's closed height follows its selection field's height,
+// one for one but with an offset that differs between systems: set the
+// field once, see where the closed height lands, and correct by the
+// difference. The offset serves again for the window's next list, which has
+// the same font and frame; a list that lands elsewhere all the same is
+// measured anew. The opened list gets its height for the items it holds
+// when it opens (drop_down::fit_list_height).
+void fit_drop_down(HWND list, int closed_height, int& offset) {
+  if (offset != UNKNOWN_OFFSET && set_closed_height(list, closed_height, offset)) return;
+  offset = measured_offset(list);
+  set_closed_height(list, closed_height, offset);
+}
+
+void layout_table::fit_drop_down(HWND list, int closed_height) {
+  sy::fit_drop_down(list, closed_height, drop_down_offset_);
 }
 
 }  // namespace sy

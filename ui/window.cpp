@@ -47,7 +47,8 @@ RECT outer_for_client(HWND window, int width, int height, int dpi) {
 
 }  // namespace
 
-top_window::top_window() : layout_(std::make_unique<layout_table>()) {}
+top_window::top_window()
+    : layout_(std::make_unique<layout_table>()), colours_(std::make_unique<colour_table>()) {}
 
 top_window::~top_window() {
   destroy();
@@ -224,11 +225,8 @@ LRESULT top_window::dispatch(UINT message, WPARAM wparam, LPARAM lparam) {
       return dpi_;
     case LAYER_GET_LAYOUT:
       return LRESULT(layout_.get());
-    case WM_DESTROY:
-      // The children go after this window; their colours go with them now.
-      EnumChildWindows(
-          handle_, [](HWND child, LPARAM) CALLBACK -> BOOL { return remove_layer_properties(child), TRUE; }, 0);
-      break;
+    case LAYER_GET_COLOURS:
+      return LRESULT(colours_.get());
     case WM_DPICHANGED:
       // Moved to a monitor of another scale: the suggested rectangle keeps
       // the window where the user put it; fonts and controls follow. The

@@ -11,6 +11,7 @@
 namespace sy {
 
 class layout_table;  // ui/layer_internal.h
+class colour_table;  // ui/layer_internal.h
 
 // What a form implements to answer its window's messages. Return true when
 // the message was answered; `result` is then the window procedure's result.
@@ -90,6 +91,7 @@ class top_window {
   message_handler* handler_ = nullptr;
   // The 96-DPI figures of every control placed in this window.
   std::unique_ptr<layout_table> layout_;
+  std::unique_ptr<colour_table> colours_;
   HFONT font_ = nullptr;
   std::wstring font_face_;
   int font_height_ = 0;  // as at 96 DPI

@@ -256,7 +256,7 @@ TEST_F(catalogue_test, every_control_starts_in_its_initial_state) {
       EXPECT_EQ(items, std::vector<std::string>(row.items.begin(), row.items.end()));
       EXPECT_EQ(list.selected_index(), 0);
     }
-    bool own_background = GetPropW(window, sy::BACKGROUND_PROPERTY) != nullptr;
+    const bool own_background = sy::coloured_control(window).has_own_background();
     EXPECT_EQ(own_background, row.background != NO_COLOUR);
     if (own_background) {
       EXPECT_EQ(long(sy::coloured_control(window).background_colour()), row.background);
