@@ -154,8 +154,12 @@ HWND create_placed(HWND parent, const wchar_t* class_name, const std::wstring& c
   const HFONT font = table ? table->font() : window_font(parent);
   RECT r{p.x, p.y, p.x + p.width, p.y + p.height};  // outside the layer: as given
   if (table) r = table->rect_for(parent, p, caption, font);
-  HWND child = CreateWindowExW(ex_style, class_name, caption.c_str(), WS_CHILD | style, r.left, r.top, r.right - r.left,
-                               r.bottom - r.top, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  // No WM_PARENTNOTIFY: nothing in the layer or its forms listens for it, and
+  // a control nested in pages and group boxes would send it up through every
+  // level as it is made (and at every click on it).
+  HWND child = CreateWindowExW(ex_style | WS_EX_NOPARENTNOTIFY, class_name, caption.c_str(), WS_CHILD | style, r.left,
+                               r.top, r.right - r.left, r.bottom - r.top, parent, nullptr, GetModuleHandleW(nullptr),
+                               nullptr);
   if (!child) return nullptr;
   SendMessageW(child, WM_SETFONT, WPARAM(font), FALSE);
   if (table) table->record(child, p);
