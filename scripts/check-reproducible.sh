@@ -9,13 +9,18 @@
 #   scripts/check-reproducible.sh [--keep] [<commit>]
 #       Clones <commit> (default: the current commit; uncommitted changes are
 #       not part of the check). --keep leaves the clones for a closer look.
+#   scripts/check-reproducible.sh --against <build dir>
+#       Clones the current commit once and compares its packages with those
+#       that <build dir> holds already (scripts/test.sh checks its own
+#       packages so). Refused (exit 77) while tracked files have
+#       uncommitted changes, which the packages there may contain.
 #   scripts/check-reproducible.sh --compare <build dir> <build dir>
 #       Only compares the packages two build trees hold already (for
 #       example from two machines).
 #
-# Two full packaging runs: 16 to 23 minutes on a busy 2-core machine (4
-# minutes of CPU time). Exit code 0 when everything is the same, 1 when
-# something differs, 2 when a build failed.
+# A packaging run builds only the programs: about a minute each on an idle
+# 2-core machine. Exit code 0 when everything is the same, 1 when something
+# differs, 2 when a build failed.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -130,10 +135,19 @@ main() {
     exit $status
   fi
 
-  keep=0
+  keep=0 against=""
   if [ "${1:-}" = --keep ]; then
     keep=1
     shift
+  fi
+  if [ "${1:-}" = --against ]; then
+    [ $# = 2 ] && [ -d "$2/package" ] || { echo "No packages in ${2:-?}: run scripts/package.sh first."; exit 2; }
+    against=$(cd "$2" && pwd)
+    set --
+    if [ -n "$(git -C "$root" status --porcelain --untracked-files=no)" ]; then
+      echo "Not checked: tracked files have uncommitted changes, so the packages in $against need not be the commit's."
+      exit 77
+    fi
   fi
   commit=$(git -C "$root" rev-parse --verify "${1:-HEAD}^{commit}")
   if [ -z "${1:-}" ] && [ -n "$(git -C "$root" status --porcelain --untracked-files=no)" ]; then
@@ -153,6 +167,8 @@ main() {
   # A path compiled into a program would shift or change its bytes between
   # these two.
   clones=("$work/1/shuoyun" "$work/second-clone/of/the/shuoyun-tools")
+  # Against a build tree: that tree is the first clone, at a path of its own.
+  [ -z "$against" ] || clones=("${clones[1]}")
   for clone in "${clones[@]}"; do
     echo "== Commit ${commit:0:12} in $clone"
     git clone --quiet --no-checkout "$root" "$clone"
@@ -168,9 +184,10 @@ main() {
   done
 
   echo "== Comparison"
-  if compare "${clones[0]}/build" "${clones[1]}/build"; then
+  local first=${against:-${clones[0]}/build} second=${clones[${#clones[@]} - 1]}/build
+  if compare "$first" "$second"; then
     echo "Reproducible: both clones of ${commit:0:12} give the same packages:"
-    cat "${clones[0]}/build/package/SHA256SUMS"
+    cat "$first/package/SHA256SUMS"
   else
     echo "NOT reproducible: the clones of ${commit:0:12} give different packages."
     exit 1

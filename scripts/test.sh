@@ -2,8 +2,10 @@
 # Builds everything and runs every test: the portable core natively (with
 # AddressSanitizer and UBSan) and its fuzz targets, then the Windows builds of
 # both architectures (x86_64 and i686) under Wine and Xvfb, each with the
-# release package made from it unpacked and run. Installs whatever is missing
-# first. Ends with CTest's summaries and a table of the stages' times.
+# release package made from it unpacked and run, and a clone of the commit at
+# another path that must give the same packages byte for byte. Installs
+# whatever is missing first. Ends with CTest's summaries and a table of the
+# stages' times.
 #
 # The stages overlap so that both cores stay busy: the native core and the
 # fuzz targets build and run beside the Windows builds, and the two Windows
@@ -86,7 +88,7 @@ finish() {
   # A lane still running (the script was interrupted or failed early) goes
   # with its tests before the prefixes' Wine ends.
   local lane
-  for lane in ${core_lane:-} ${x64_lane:-}; do
+  for lane in ${core_lane:-} ${x64_lane:-} ${reproducible_lane:-}; do
     stop_tree "$lane"
   done
   stop_wine build/windows
@@ -146,6 +148,14 @@ fi
 # package.sh takes the programs as built above; it builds nothing again.
 stage package scripts/package.sh --built
 
+# Beside the Wine suites: a clone of the commit at another path must give
+# the very packages just made (refused, 77, when tracked files have
+# uncommitted changes: the packages then need not be the commit's).
+if [ "$(cut -d' ' -f1 "$logs/package.time")" = 0 ]; then
+  stage reproducible scripts/check-reproducible.sh --against build &
+  reproducible_lane=$!
+fi
+
 echo "== Tests under Wine: windows and windows-x86 at once"
 if [ "$(cut -d' ' -f1 "$logs/build-windows.time")" = 0 ]; then
   stage wine-windows wine_suite windows &
@@ -159,8 +169,9 @@ elif [ "$(cut -d' ' -f1 "$logs/build-windows-x86.time")" = 0 ]; then
   stage wine-windows-x86 wine_suite windows-x86 -E '_cp1252$|_cp65001$'
 fi
 [ -z "$x64_lane" ] || wait "$x64_lane"
+[ -z "${reproducible_lane:-}" ] || wait "$reproducible_lane"
 wait "$core_lane"
-x64_lane="" core_lane=""  # ended: nothing of theirs for finish to stop
+x64_lane="" core_lane="" reproducible_lane=""  # ended: nothing of theirs for finish to stop
 total=$(($(date +%s) - start_all))
 
 # CTest's summaries, then the log of every stage that failed.
@@ -173,7 +184,9 @@ done
 overall=0
 for time_file in "$logs"/*.time; do
   name=$(basename "$time_file" .time)
-  if [ "$(cut -d' ' -f1 "$time_file")" != 0 ]; then
+  status=$(cut -d' ' -f1 "$time_file")
+  [ "$name" = reproducible ] && [ "$status" = 77 ] && continue  # not checked, and said so
+  if [ "$status" != 0 ]; then
     overall=1
     echo
     echo "== $name FAILED; its log ($logs/$name.log) ends:"
@@ -186,10 +199,15 @@ done
 echo
 echo "== Stages (wall and CPU seconds; they overlap, so the walls add up to more than the total)"
 printf '%-20s %8s %8s  %s\n' stage wall CPU result
-for name in native fuzz build-windows build-windows-x86 package wine-windows wine-windows-x86; do
+for name in native fuzz build-windows build-windows-x86 package reproducible wine-windows wine-windows-x86; do
   if [ -f "$logs/$name.time" ]; then
     read -r status wall cpu <"$logs/$name.time"
-    printf '%-20s %8s %8s  %s\n' "$name" "$wall" "$cpu" "$([ "$status" = 0 ] && echo passed || echo FAILED)"
+    case "$status" in
+      0) result=passed ;;
+      77) result="SKIPPED: $(tail -n 1 "$logs/$name.log")" ;;
+      *) result=FAILED ;;
+    esac
+    printf '%-20s %8s %8s  %s\n' "$name" "$wall" "$cpu" "$result"
   elif [ "$name" = wine-windows-x86 ] && [ -n "$x86_skipped" ]; then
     printf '%-20s %8s %8s  %s\n' "$name" - - "SKIPPED: $x86_skipped"
   else
