@@ -2,10 +2,14 @@
 # Builds everything and runs every test: the portable core natively (with
 # AddressSanitizer and UBSan) and its fuzz targets, then the Windows builds of
 # both architectures (x86_64 and i686) under Wine and Xvfb, each with the
-# release package made from it unpacked and run, and a clone of the commit at
-# another path that must give the same packages byte for byte. Installs
-# whatever is missing first. Ends with CTest's summaries and a table of the
-# stages' times.
+# release package made from it unpacked and run. Installs whatever is missing
+# first. Ends with CTest's summaries and a table of the stages' times.
+#
+# SY_TEST_REPRODUCIBLE=1 adds a stage beside the Wine suites: a clone of the
+# commit at another path must give the same packages byte for byte. It costs
+# two more builds of the programs (about a minute and a half on two busy
+# cores), which would take the run past its eight minutes on a slow day, so
+# CI leaves it to scripts/check-reproducible.sh.
 #
 # The stages overlap so that both cores stay busy: the native core and the
 # fuzz targets build and run beside the Windows builds, and the two Windows
@@ -151,7 +155,7 @@ stage package scripts/package.sh --built
 # Beside the Wine suites: a clone of the commit at another path must give
 # the very packages just made (refused, 77, when tracked files have
 # uncommitted changes: the packages then need not be the commit's).
-if [ "$(cut -d' ' -f1 "$logs/package.time")" = 0 ]; then
+if [ "${SY_TEST_REPRODUCIBLE:-0}" = 1 ] && [ "$(cut -d' ' -f1 "$logs/package.time")" = 0 ]; then
   stage reproducible scripts/check-reproducible.sh --against build &
   reproducible_lane=$!
 fi
@@ -210,6 +214,8 @@ for name in native fuzz build-windows build-windows-x86 package reproducible win
     printf '%-20s %8s %8s  %s\n' "$name" "$wall" "$cpu" "$result"
   elif [ "$name" = wine-windows-x86 ] && [ -n "$x86_skipped" ]; then
     printf '%-20s %8s %8s  %s\n' "$name" - - "SKIPPED: $x86_skipped"
+  elif [ "$name" = reproducible ] && [ "${SY_TEST_REPRODUCIBLE:-0}" != 1 ]; then
+    printf '%-20s %8s %8s  %s\n' "$name" - - "not asked for (SY_TEST_REPRODUCIBLE=1)"
   else
     printf '%-20s %8s %8s  %s\n' "$name" - - "not run"
   fi
