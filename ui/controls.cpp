@@ -121,20 +121,28 @@ bool coloured_control::has_own_background() const {
   return own_colour(colours_of(handle_), handle_, colour_table::kind::background, colour);
 }
 
-colour_ref coloured_control::background_colour() const {
-  const colour_table* table = colours_of(handle_);
-  for (HWND window = handle_; window && (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD); window = GetParent(window)) {
+namespace {
+
+// A control's colours as its window's table (or, outside the layer, its
+// properties) gives them: a painting control asks for both at once.
+colour_ref background_in(const colour_table* table, HWND control) {
+  for (HWND window = control; window && (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD); window = GetParent(window)) {
     colour_ref colour = 0;
     if (own_colour(table, window, colour_table::kind::background, colour)) return colour;
   }
   return GetSysColor(COLOR_BTNFACE);
 }
 
-colour_ref coloured_control::text_colour() const {
+colour_ref text_in(const colour_table* table, HWND control) {
   colour_ref colour = 0;
-  return own_colour(colours_of(handle_), handle_, colour_table::kind::text, colour) ? colour
-                                                                                    : GetSysColor(COLOR_WINDOWTEXT);
+  return own_colour(table, control, colour_table::kind::text, colour) ? colour : GetSysColor(COLOR_WINDOWTEXT);
 }
+
+}  // namespace
+
+colour_ref coloured_control::background_colour() const { return background_in(colours_of(handle_), handle_); }
+
+colour_ref coloured_control::text_colour() const { return text_in(colours_of(handle_), handle_); }
 
 void colour_table::set(HWND control, kind k, colour_ref colour) {
   // A control that has gone leaves its row; its handle may name another window one day.
@@ -273,9 +281,10 @@ bool handle_control_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT&
     case WM_CTLCOLORBTN: {
       // Every static and button shows its own colours, or its parents' background.
       HDC dc = reinterpret_cast<HDC>(wparam);
-      const coloured_control control(reinterpret_cast<HWND>(lparam));
-      const colour_ref background = control.background_colour();
-      SetTextColor(dc, control.text_colour());
+      HWND control = reinterpret_cast<HWND>(lparam);
+      const colour_table* table = colours_of(control);
+      const colour_ref background = background_in(table, control);
+      SetTextColor(dc, text_in(table, control));
       SetBkColor(dc, background);
       SetDCBrushColor(dc, background);
       result = reinterpret_cast<LRESULT>(GetStockObject(DC_BRUSH));
