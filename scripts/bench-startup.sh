@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The settings dialog's start-up against a bare window with as many child
-# windows: builds both (with SY_BENCH), installs the demo settings in a Wine
-# prefix of the chosen display scale, starts them in turn round after round
-# and prints the median times and their ratio (target: at most 1.2 x).
+# windows: builds both (with SY_BENCH), strips them as the packages do,
+# installs the demo settings in a Wine prefix of the chosen display scale,
+# starts them in turn round after round and prints the median times and their
+# ratio (target: at most 1.2 x). Programs given with --also run as they are.
 #   scripts/bench-startup.sh                 # x86_64 build, 96 DPI, 15 rounds
 #   scripts/bench-startup.sh --x86 --dpi 144 --rounds 9
 #   SY_BENCH_DIR=build/mine scripts/bench-startup.sh
@@ -32,7 +33,16 @@ done
 dir=${SY_BENCH_DIR:-build/bench-startup-$preset}
 
 cmake --preset "$preset" -B "$dir" -DSY_BENCH=ON >/dev/null
-cmake --build "$dir" -j2 --target shuoyun_opt startup_bare_window startup_bench_driver
+cmake --build "$dir" -j2 --target shuoyun_opt startup_bare_window startup_replica_window startup_bench_driver
+# Both are timed as they ship: stripped. Wine reads a PE file's debug
+# sections into memory with the rest of the image, and for the dialog's
+# megabyte of DWARF that alone made start-up a tenth slower.
+objcopy=$(sed -n 's/^CMAKE_OBJCOPY:FILEPATH=//p' "$dir/CMakeCache.txt")
+shipped="$dir/stripped"
+mkdir -p "$shipped"
+for program in shuoyun.opt startup_bare_window.exe startup_replica_window.exe; do
+  "$objcopy" --strip-all "$dir/bin/$program" "$shipped/$program"
+done
 
 # One prefix per scale: Wine takes LogPixels when the prefix is made.
 export SY_WINEPREFIX="$root/$dir/wineprefix-${dpi}dpi"
@@ -56,7 +66,7 @@ if [ "$relay_seconds" != 0 ]; then
   "$SY_WINE" reg add 'HKCU\Software\Wine\Debug' /v RelayInclude /t REG_SZ /d "$list" /f >/dev/null
   "$SY_WINESERVER" -w
   "$SY_WINESERVER" -p 60
-  for program in "$dir/bin/shuoyun.opt" "${also[@]}"; do
+  for program in "$shipped/shuoyun.opt" "${also[@]}"; do
     timeout "$relay_seconds" "$SY_WINE" "$program" >/dev/null 2>&1 || true  # unmeasured: fills the caches
     log="$dir/relay-$(basename "$program").log"
     WINEDEBUG=+relay timeout "$relay_seconds" "$SY_WINE" "$program" 2>"$log" >/dev/null || true
@@ -74,5 +84,5 @@ others=()
 for program in "${also[@]}"; do others+=("$(to_windows "$program")"); done
 echo "start-up: from CreateProcess until the window is shown, its loop answers and it has painted"
 echo "build $preset, $dpi DPI, prefix $WINEPREFIX"
-"$SY_WINE" "$dir/bin/startup_bench_driver.exe" "$rounds" "$(to_windows "$dir/bin/startup_bare_window.exe")" \
-  "$(to_windows "$dir/bin/shuoyun.opt")" "${others[@]}"
+"$SY_WINE" "$dir/bin/startup_bench_driver.exe" "$rounds" "$(to_windows "$shipped/startup_bare_window.exe")" \
+  "$(to_windows "$shipped/startup_replica_window.exe")" "$(to_windows "$shipped/shuoyun.opt")" "${others[@]}"

@@ -4,22 +4,12 @@
 // the window's font), shows the window and runs its message loop until
 // WM_CLOSE. Started by startup_bench_driver; not part of the tests.
 // Usage: startup_bare_window <children>
+#include "bench/wine/yardstick_window.h"
+
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdlib>
-
-namespace {
-
-LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_CLOSE) {
-    PostQuitMessage(0);
-    return 0;
-  }
-  return DefWindowProcW(window, message, wparam, lparam);
-}
-
-}  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int) {
   const int children = std::max(1, _wtoi(arguments));
@@ -29,7 +19,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int) {
   const auto s = [dpi](int value) { return MulDiv(value, dpi, 96); };
 
   WNDCLASSW window_class{};
-  window_class.lpfnWndProc = procedure;
+  window_class.lpfnWndProc = sy_bench::closing_ends_loop;
   window_class.hInstance = instance;
   window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
@@ -37,11 +27,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int) {
   RegisterClassW(&window_class);
   HWND window = CreateWindowExW(0, L"sy_bare_window", L"bare window", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0,
                                 s(430), s(400), nullptr, nullptr, instance, nullptr);
-  LOGFONTW font_spec{};
-  font_spec.lfHeight = s(12);
-  font_spec.lfCharSet = DEFAULT_CHARSET;
-  lstrcpyW(font_spec.lfFaceName, L"\x5b8b\x4f53");  // 宋体, the dialog's face
-  HFONT font = CreateFontIndirectW(&font_spec);
+  HFONT font = sy_bench::dialog_font(dpi);
   // Ten to a column, like the dialog's pages: every child visible.
   for (int i = 0; i < children; ++i) {
     HWND child = CreateWindowExW(0, L"BUTTON", L"\x9009\x9879", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX,
@@ -49,13 +35,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int) {
                                  nullptr);
     SendMessageW(child, WM_SETFONT, WPARAM(font), FALSE);
   }
-  ShowWindow(window, SW_SHOW);
-  MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-  DestroyWindow(window);
+  sy_bench::show_until_closed(window);
   DeleteObject(font);
   return 0;
 }

@@ -9,9 +9,14 @@
 // with their ratio (dialog / bare window), the median of each round's own
 // ratio, and the ratio of the best times: on a busy machine other work only
 // ever adds to a time, so the best runs are the least disturbed.
-// Usage: startup_bench_driver <rounds> <bare window.exe> <dialog> [<other dialog>...]
+//
+// The first start also writes down the dialog's window tree, and a replica
+// of it (startup_replica_window) runs in the same rounds: the dialog's time
+// over the replica's is what its own code costs beyond making its windows.
+// Usage: startup_bench_driver <rounds> <bare window.exe> <replica.exe> <dialog> [<other dialog>...]
 // Further dialogs (another build of the program) are timed in the same rounds.
 #include "bench/wine/bench_tables.h"
+#include "bench/wine/window_tree.h"
 
 #include <windows.h>
 
@@ -38,11 +43,12 @@ int descendants_of(HWND window) {
 struct run {
   double seconds = -1;  // < 0: never became ready
   int children = 0;
+  std::vector<sy_bench::tree_window> tree;  // when asked for
 };
 
 // Starts the program, waits until it is ready, closes it as its user would
 // (WM_CLOSE) and waits until it has ended.
-run start_and_close(const std::string& program, const std::string& arguments) {
+run start_and_close(const std::string& program, const std::string& arguments, bool with_tree = false) {
   run result;
   std::string command_line = "\"" + program + "\"" + (arguments.empty() ? "" : " " + arguments);
   STARTUPINFOA startup{};
@@ -65,6 +71,7 @@ run start_and_close(const std::string& program, const std::string& arguments) {
       RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
       result.seconds = seconds_now() - start;
       result.children = descendants_of(window);
+      if (with_tree) result.tree = sy_bench::capture_window_tree(window);
       break;
     }
     Sleep(1);
@@ -87,6 +94,13 @@ double median(std::vector<double> values) {
   return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+std::string ansi(const std::wstring& text) {
+  std::string bytes(text.size() * 4, '\0');
+  bytes.resize(size_t(WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), &bytes[0], int(bytes.size()),
+                                          nullptr, nullptr)));
+  return bytes;
+}
+
 std::string base_name(const std::string& path) {
   const size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -95,60 +109,76 @@ std::string base_name(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: %s <rounds> <bare window.exe> <dialog> [<other dialog>...]\n", argv[0]);
+  if (argc < 5) {
+    std::fprintf(stderr, "usage: %s <rounds> <bare window.exe> <replica.exe> <dialog> [<other dialog>...]\n", argv[0]);
     return 2;
   }
   const int rounds = std::max(1, std::atoi(argv[1]));
-  const std::string bare = argv[2];
-  const std::vector<std::string> dialogs(argv + 3, argv + argc);
+  const std::vector<std::string> dialogs(argv + 4, argv + argc);
 
   // Unmeasured: the first start of each program fills the caches; the
-  // dialog's descendants are counted here.
-  const run first = start_and_close(dialogs.front(), "");
+  // dialog's descendants are counted and its window tree written down here.
+  const run first = start_and_close(dialogs.front(), "", true);
   if (first.seconds < 0) {
     std::fprintf(stderr, "the dialog never became ready: is the installation's registry key set?\n");
     return 1;
   }
-  const std::string children = std::to_string(first.children);
-  for (size_t d = 1; d < dialogs.size(); ++d) start_and_close(dialogs[d], "");
-  start_and_close(bare, children);
+  wchar_t temp[MAX_PATH + 1] = {};
+  GetTempPathW(MAX_PATH + 1, temp);
+  const std::wstring tree_path = std::wstring(temp) + L"sy_startup_window_tree.txt";
+  if (!sy_bench::write_window_tree(tree_path, first.tree)) {
+    std::fprintf(stderr, "cannot write the window tree\n");
+    return 1;
+  }
+  const std::string tree_argument = '"' + ansi(tree_path) + '"';
 
-  // programs[0] is the bare window; each round starts them in a rotated order.
-  std::vector<std::string> programs{bare};
-  programs.insert(programs.end(), dialogs.begin(), dialogs.end());
+  // The yardsticks first, then the dialogs; each round starts them in a
+  // rotated order.
+  struct program {
+    std::string label, path, arguments;
+  };
+  std::vector<program> programs{{"bare window", argv[2], std::to_string(first.children)},
+                                {"replica of its windows", argv[3], tree_argument}};
+  for (const std::string& dialog : dialogs) programs.push_back({base_name(dialog), dialog, ""});
+  const size_t yardsticks = 2;
+  for (size_t p = 1; p < programs.size(); ++p) start_and_close(programs[p].path, programs[p].arguments);
+  start_and_close(programs[0].path, programs[0].arguments);
+
   std::vector<std::vector<double>> times(programs.size());
-  std::vector<std::vector<double>> ratios(dialogs.size());
+  std::vector<std::vector<double>> ratios(programs.size() * yardsticks);  // [p * yardsticks + y]
   for (int r = 0; r < rounds; ++r) {
     std::vector<double> this_round(programs.size(), -1);
     for (size_t k = 0; k < programs.size(); ++k) {
       const size_t p = (k + size_t(r)) % programs.size();
-      const run timed = start_and_close(programs[p], p == 0 ? children : "");
+      const run timed = start_and_close(programs[p].path, programs[p].arguments);
       if (timed.seconds < 0) {
-        std::fprintf(stderr, "%s never became ready in round %d\n", programs[p].c_str(), r + 1);
+        std::fprintf(stderr, "%s never became ready in round %d\n", programs[p].label.c_str(), r + 1);
         return 1;
       }
-      if (p == 0 && timed.children != first.children) {
-        std::fprintf(stderr, "the bare window has %d children, not %d\n", timed.children, first.children);
+      if (p < yardsticks && timed.children != first.children) {
+        std::fprintf(stderr, "the %s has %d child windows, not %d\n", programs[p].label.c_str(), timed.children,
+                     first.children);
         return 1;
       }
       this_round[p] = timed.seconds;
       times[p].push_back(timed.seconds);
     }
-    for (size_t d = 0; d < dialogs.size(); ++d) ratios[d].push_back(this_round[d + 1] / this_round[0]);
+    for (size_t p = 0; p < programs.size(); ++p) {
+      for (size_t y = 0; y < yardsticks; ++y) ratios[p * yardsticks + y].push_back(this_round[p] / this_round[y]);
+    }
   }
 
-  std::printf("child windows: %s; rounds: %d (median of each)\n", children.c_str(), rounds);
+  std::printf("child windows: %d; rounds: %d (median of each)\n", first.children, rounds);
   std::printf("%-28s %10s %10s %10s %10s\n", "program", "median ms", "best ms", "ratio", "best ratio");
   const auto best_of = [&](size_t p) { return *std::min_element(times[p].begin(), times[p].end()); };
   for (size_t p = 0; p < programs.size(); ++p) {
     const double ratio = median(times[p]) / median(times[0]);
-    std::printf("%-28s %10.0f %10.0f %9.2fx %9.2fx\n",
-                (p == 0 ? std::string("bare window") : base_name(programs[p])).c_str(), median(times[p]) * 1000,
+    std::printf("%-28s %10.0f %10.0f %9.2fx %9.2fx\n", programs[p].label.c_str(), median(times[p]) * 1000,
                 best_of(p) * 1000, ratio, best_of(p) / best_of(0));
   }
-  for (size_t d = 0; d < dialogs.size(); ++d) {
-    std::printf("median of the rounds' own ratios, %s: %.2fx\n", base_name(dialogs[d]).c_str(), median(ratios[d]));
+  for (size_t p = yardsticks; p < programs.size(); ++p) {
+    std::printf("median of the rounds' own ratios, %s: %.2fx (to the bare window), %.2fx (to the replica)\n",
+                programs[p].label.c_str(), median(ratios[p * yardsticks]), median(ratios[p * yardsticks + 1]));
   }
   return 0;
 }
