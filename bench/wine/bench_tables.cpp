@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdio>
 
 namespace sy_bench {
 
@@ -15,6 +16,18 @@ double seconds_now() {
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
   return double(now.QuadPart) / double(frequency.QuadPart);
+}
+
+bool start_program(const std::string& program, const std::string& arguments, PROCESS_INFORMATION& process) {
+  std::string command_line = "\"" + program + "\"" + (arguments.empty() ? "" : " " + arguments);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  if (CreateProcessA(program.c_str(), &command_line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                     &process)) {
+    return true;
+  }
+  std::fprintf(stderr, "cannot start %s: %lu\n", program.c_str(), GetLastError());
+  return false;
 }
 
 std::string code_table(size_t size) {

@@ -18,6 +18,11 @@ double seconds_now();
 // CR LF. The same bytes on every run.
 std::string code_table(size_t size);
 
+// Starts `program` with `arguments` (already quoted where they need it);
+// false, with the reason on standard error, when it could not. The caller
+// closes both handles of `process`.
+bool start_program(const std::string& program, const std::string& arguments, PROCESS_INFORMATION& process);
+
 // Writes `bytes` as the whole file; false when it could not.
 bool write_whole(const std::string& path, const std::string& bytes);
 

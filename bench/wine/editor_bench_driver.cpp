@@ -64,15 +64,8 @@ struct open_result {
 open_result open_in(const std::string& program, const std::string& file, size_t expected_length,
                     PROCESS_INFORMATION& process) {
   open_result result;
-  std::string command_line = "\"" + program + "\" " + file;
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
   const double start = seconds_now();
-  if (!CreateProcessA(program.c_str(), &command_line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process)) {
-    std::fprintf(stderr, "cannot start %s: %lu\n", program.c_str(), GetLastError());
-    return result;
-  }
+  if (!sy_bench::start_program(program, file, process)) return result;
   while (seconds_now() - start < OPEN_TIME_LIMIT_MS / 1000.0) {
     if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) break;
     HWND edit = edit_control_of(process.dwProcessId);

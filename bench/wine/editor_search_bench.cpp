@@ -23,6 +23,7 @@ namespace {
 
 using sy_bench::code_table;
 using sy_bench::seconds_now;
+using sy_bench::start_program;
 using sy_bench::write_whole;
 
 // The open benchmark's table, then one last line holding the word searched
@@ -32,12 +33,9 @@ std::string table_with_one_last_word(size_t size) { return code_table(size) + "z
 // Seconds from starting edit.exe on `file` until its message loop first
 // waits, which is after the file was loaded and shown; negative on failure.
 double open_in_editor(const std::string& editor, const std::string& file) {
-  std::string command = "\"" + editor + "\" \"" + file + "\"";
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   const double start = seconds_now();
-  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) return -1;
+  if (!start_program(editor, "\"" + file + "\"", process)) return -1;
   const bool idle = WaitForInputIdle(process.hProcess, 15 * 60 * 1000) == 0;
   const double seconds = seconds_now() - start;
   TerminateProcess(process.hProcess, 0);

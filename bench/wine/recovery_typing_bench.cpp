@@ -93,15 +93,9 @@ int main(int argc, char** argv) {
   if (!sy_bench::write_whole(file, table)) return 1;
   const size_t length = size_t(MultiByteToWideChar(936, 0, table.data(), int(table.size()), nullptr, 0));
 
-  std::string command_line = "\"" + program + "\" \"" + file + "\"";
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   const double start = seconds_now();
-  if (!CreateProcessA(program.c_str(), &command_line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process)) {
-    return 1;
-  }
+  if (!sy_bench::start_program(program, "\"" + file + "\"", process)) return 1;
   HWND edit = nullptr;
   for (;;) {
     if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) return 1;

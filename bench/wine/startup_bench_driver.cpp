@@ -50,16 +50,9 @@ struct run {
 // (WM_CLOSE) and waits until it has ended.
 run start_and_close(const std::string& program, const std::string& arguments, bool with_tree = false) {
   run result;
-  std::string command_line = "\"" + program + "\"" + (arguments.empty() ? "" : " " + arguments);
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   const double start = seconds_now();
-  if (!CreateProcessA(program.c_str(), &command_line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process)) {
-    std::fprintf(stderr, "cannot start %s: %lu\n", program.c_str(), GetLastError());
-    return result;
-  }
+  if (!sy_bench::start_program(program, arguments, process)) return result;
   HWND window = nullptr;
   while (seconds_now() - start < READY_LIMIT_SECONDS) {
     if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) break;
