@@ -236,10 +236,9 @@ std::string drop_down::item_text(int index) const {
 void drop_down::fit_list_height() const {
   RECT closed{};
   GetWindowRect(handle_, &closed);
-  int items = count();
-  items = items < 1 ? 1 : items > 8 ? 8 : items;
-  const int closed_height = closed.bottom - closed.top;
-  SetWindowPos(handle_, nullptr, 0, 0, closed.right - closed.left, (items + 1) * closed_height + 2,
+  int rows = count();
+  rows = rows < 1 ? 1 : rows > MOST_OPENED_ROWS ? MOST_OPENED_ROWS : rows;
+  SetWindowPos(handle_, nullptr, 0, 0, closed.right - closed.left, opened_list_height(closed.bottom - closed.top, rows),
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

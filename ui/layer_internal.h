@@ -41,13 +41,19 @@ inline int scale_to_dpi(int value, int dpi) { return MulDiv(value, dpi, 96); }
 // A drop-down list's offset that is not known yet (fit_drop_down).
 inline constexpr int UNKNOWN_OFFSET = -1000000;
 
+// The most rows a drop-down list shows opened; more items scroll.
+inline constexpr int MOST_OPENED_ROWS = 8;
+// A drop-down list's height with `rows` rows showing: its field and the rows,
+// each as tall as the closed list, and the opened list's frame.
+inline constexpr int opened_list_height(int closed_height, int rows) { return (rows + 1) * closed_height + 2; }
+
 // How a control's size follows from its 96-DPI figures and its font.
 enum class size_rule {
   fixed,        // width x height, scaled
   check_box,    // caption's width + 24 by 22
   label,        // caption's size + 1 each way
   number_edit,  // width by text height + 6
-  drop_down,    // width by closed height (the opened list is sized on opening)
+  drop_down,    // width by the opened height of the most rows (closed height set apart)
   fill_parent,  // the parent's whole client area
   tab_page,     // the display area of its parent, a tab control
 };

@@ -53,7 +53,15 @@ RECT layout_table::rect_for(HWND parent, const placing& p, const std::wstring& c
   SIZE size{s(p.width), s(p.height)};
   switch (p.rule) {
     case size_rule::fixed:
+      break;
     case size_rule::drop_down:
+      // Made as tall as its list can open, as a dialog template gives a
+      // drop-down list's height. A list made with no room for a single row
+      // makes every item added cost (under Wine about half a millisecond
+      // each, which the settings dialog's start-up felt). The closed height
+      // is set apart (fit_drop_down); the opened list gets the height for
+      // the items it holds when it opens (drop_down::fit_list_height).
+      size.cy = opened_list_height(size.cy, MOST_OPENED_ROWS);
       break;
     case size_rule::check_box:
       size = {text_extent(caption, font, nullptr).cx + s(24), s(22)};

@@ -37,22 +37,27 @@ tab_control tab_control::create_filling(HWND parent, bool bottom) {
 }
 
 panel tab_control::add_page(const char* caption) const {
+  // The page is made first, over the display area, so that its tab comes
+  // with it in one insertion: every change to a tab lays out the whole row
+  // of tabs again.
   const RECT area_before = tab_display_area(handle_);
+  const panel page(create_panel(handle_, {0, 0, 0, 0, size_rule::tab_page}, 0));
   std::wstring text = wide_from_gbk(caption);
   TCITEMW item{};
-  item.mask = TCIF_TEXT;
+  item.mask = TCIF_TEXT | TCIF_PARAM;
   item.pszText = text.data();
-  const int index = int(SendMessageW(handle_, TCM_INSERTITEMW, WPARAM(page_count()), LPARAM(&item)));
-  // The page is made over the display area, shown only if its tab is the selected one.
-  const bool shown = selected_index() == index;
-  const panel page(create_panel(handle_, {0, 0, 0, 0, size_rule::tab_page}, shown ? WS_VISIBLE : 0));
-  item.mask = TCIF_PARAM;
   item.lParam = LPARAM(page.handle());
-  SendMessageW(handle_, TCM_SETITEMW, WPARAM(index), LPARAM(&item));
-  // A tab that changed the display area moves the pages made before it.
+  const int index = int(SendMessageW(handle_, TCM_INSERTITEMW, WPARAM(page_count()), LPARAM(&item)));
+  if (index < 0) {
+    DestroyWindow(page.handle());
+    return panel();
+  }
+  // Shown only if its tab is the selected one (the first tab, as it comes).
+  if (selected_index() == index) page.show(true);
+  // A tab that changed the display area moves its page and those before it.
   const RECT area = tab_display_area(handle_);
   if (!EqualRect(&area, &area_before)) {
-    for (int i = 0; i < index; ++i) {
+    for (int i = 0; i <= index; ++i) {
       SetWindowPos(this->page(i).handle(), nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
     }

@@ -169,6 +169,13 @@ void top_window::change_dpi(int dpi, const RECT& suggested) {
 
 void top_window::remove_close_item() const { DeleteMenu(GetSystemMenu(handle_, FALSE), SC_CLOSE, MF_BYCOMMAND); }
 
+void top_window::clear_big_icon() const {
+  // Only an icon that is there is cleared: setting none over none still has
+  // the window system work out the frame's icon anew, which under Wine took
+  // most of a millisecond of the settings dialog's start-up.
+  if (SendMessageW(handle_, WM_GETICON, ICON_BIG, 0)) SendMessageW(handle_, WM_SETICON, ICON_BIG, 0);
+}
+
 void top_window::centre_on_screen() const {
   RECT r{};
   GetWindowRect(handle_, &r);

@@ -69,7 +69,7 @@ class top_window {
   // Deletes the Close item of the system menu, which also greys the caption's close button.
   void remove_close_item() const;
   // Clears the big icon; no small icon is ever set.
-  void clear_big_icon() const { SendMessageW(handle_, WM_SETICON, ICON_BIG, 0); }
+  void clear_big_icon() const;
   // Centres the outer rectangle on the primary display, halves rounded down.
   void centre_on_screen() const;
   // Keeps the present outer size for good: the tracking size is pinned to it

@@ -465,6 +465,26 @@ TEST(window_creation, a_refused_window_is_reported_by_create) {
   EXPECT_EQ(FindWindowA("sy_refused_window", nullptr), nullptr);
 }
 
+// Clearing the big icon takes away one that is there, and leaves a window
+// that has none without one.
+TEST(window_creation, clearing_the_big_icon_leaves_none_whether_one_was_set_or_not) {
+  struct passing_handler : sy::message_handler {
+    bool handle_message(UINT, WPARAM, LPARAM, LRESULT&) override { return false; }
+  } handler;
+  for (const bool with_icon : {true, false}) {
+    SCOPED_TRACE(with_icon ? "an icon set" : "none set");
+    sy::top_window window;
+    ASSERT_TRUE(window.create(handler, "sy_icon_window", "icon"));
+    const HICON icon = LoadIconW(nullptr, IDI_APPLICATION);
+    if (with_icon) SendMessageW(window.handle(), WM_SETICON, ICON_BIG, LPARAM(icon));
+    ASSERT_EQ(SendMessageW(window.handle(), WM_GETICON, ICON_BIG, 0), with_icon ? LRESULT(icon) : 0);
+    window.clear_big_icon();
+    EXPECT_EQ(SendMessageW(window.handle(), WM_GETICON, ICON_BIG, 0), 0);
+    window.destroy();
+  }
+  UnregisterClassA("sy_icon_window", GetModuleHandleW(nullptr));
+}
+
 // The report is a box of its own, as there is no window to own it, and the
 // exit code it gives is never 0.
 TEST(window_creation, the_failure_is_told_in_a_box_without_owner) {
