@@ -72,13 +72,12 @@ editor_form::~editor_form() {
 bool editor_form::build_editor_form(std::wstring argument) {
   file_argument = std::move(argument);
   // No close command: the only ways out are the two menu commands.
-  if (!main_window.create(*this, WINDOW_CLASS, TITLE, CS_NOCLOSE)) return false;
+  if (!main_window.create(*this, WINDOW_CLASS, TITLE, CS_NOCLOSE, DIALOG_FRAME_STYLE, DIALOG_FRAME_EX_STYLE)) {
+    return false;
+  }
   HWND window = main_window.handle();
   main_window.move_to(200, 108);
   main_window.set_client_size(688, 434);
-
-  main_window.change_ex_style(WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE, 0);
-  main_window.change_style(0, WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
 
   ShowWindow(window, SW_MAXIMIZE);
 

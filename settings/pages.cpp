@@ -42,10 +42,11 @@ drop_down with_items(drop_down list, std::initializer_list<const char*> items) {
 
 bool settings_form::create_window() {
   // No close command: the only ways out are "确认" and "放弃".
-  if (!settings_window.create(*this, WINDOW_CLASS, WINDOW_CAPTION, CS_NOCLOSE)) return false;
+  if (!settings_window.create(*this, WINDOW_CLASS, WINDOW_CAPTION, CS_NOCLOSE, DIALOG_FRAME_STYLE,
+                              DIALOG_FRAME_EX_STYLE)) {
+    return false;
+  }
   settings_window.set_client_size(CLIENT_WIDTH, CLIENT_HEIGHT);
-  settings_window.change_ex_style(WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE, 0);
-  settings_window.change_style(0, WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
   settings_window.set_font("宋体", 12);
   settings_window.remove_close_item();
   return true;

@@ -49,13 +49,9 @@ int run_message_loop(settings_form& form) { return form.settings_window.run_mess
 void settings_form::attach_handlers() {
   // Clicks and paints reach handle_message through the layer whatever the
   // control's parent; only mouse movement over a hinted control needs a hook.
-  EnumChildWindows(
-      settings_window.handle(),
-      [](HWND child, LPARAM) CALLBACK -> BOOL {
-        if (control(child).tag() != 0) hook_mouse_move(child);
-        return TRUE;
-      },
-      0);
+  for (HWND child : settings_window.controls()) {
+    if (control(child).tag() != 0) hook_mouse_move(child);
+  }
 }
 
 void settings_form::start_up() {

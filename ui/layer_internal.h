@@ -95,6 +95,8 @@ class layout_table {
   void record(HWND control, const placing& p);
   // The recorded placing; null when the layer has placed nothing there.
   const placing* find(HWND control) const;
+  // Every recorded control that still exists, in the order first placed.
+  std::vector<HWND> controls() const;
   // Places the control from its recorded placing at the present DPI.
   void apply(HWND control);
   // A drop-down list's closed height, as fit_drop_down below, with the

@@ -102,6 +102,15 @@ const placing* layout_table::find(HWND control) const {
   return nullptr;
 }
 
+std::vector<HWND> layout_table::controls() const {
+  std::vector<HWND> windows;
+  windows.reserve(rows_.size());
+  for (const row& r : rows_) {
+    if (IsWindow(r.window)) windows.push_back(r.window);
+  }
+  return windows;
+}
+
 void layout_table::record(HWND control, const placing& p) {
   if (row* r = find_row(control)) {
     r->figures = p;

@@ -55,7 +55,8 @@ top_window::~top_window() {
   if (font_) DeleteObject(font_);
 }
 
-bool top_window::create(message_handler& handler, const char* class_name, const char* caption, UINT class_style) {
+bool top_window::create(message_handler& handler, const char* class_name, const char* caption, UINT class_style,
+                        DWORD style, DWORD ex_style) {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   const std::wstring wide_class = wide_from_gbk(class_name);
   WNDCLASSW window_class{};
@@ -80,9 +81,9 @@ bool top_window::create(message_handler& handler, const char* class_name, const 
 
   handler_ = &handler;
   SetLastError(0);
-  const HWND window = CreateWindowExW(WS_EX_CONTROLPARENT, wide_class.c_str(), wide_from_gbk(caption).c_str(),
-                                      WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, CW_USEDEFAULT,
-                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
+  const HWND window = CreateWindowExW(WS_EX_CONTROLPARENT | ex_style, wide_class.c_str(), wide_from_gbk(caption).c_str(),
+                                      style | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, CW_USEDEFAULT, CW_USEDEFAULT,
+                                      CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
   creation_error_ = window ? 0 : GetLastError();
   if (window) dpi_ = current_dpi(window);
   layout_->set_dpi(dpi_);
@@ -128,11 +129,6 @@ void top_window::change_style(LONG_PTR add, LONG_PTR remove) const {
   SetWindowPos(handle_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
-void top_window::change_ex_style(LONG_PTR add, LONG_PTR remove) const {
-  SetWindowLongPtrW(handle_, GWL_EXSTYLE, (GetWindowLongPtrW(handle_, GWL_EXSTYLE) | add) & ~remove);
-  SetWindowPos(handle_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-}
-
 void top_window::set_font(const char* face, int height) {
   if (font_) DeleteObject(font_);
   font_face_ = wide_from_gbk(face);
@@ -168,6 +164,8 @@ void top_window::change_dpi(int dpi, const RECT& suggested) {
 }
 
 void top_window::remove_close_item() const { DeleteMenu(GetSystemMenu(handle_, FALSE), SC_CLOSE, MF_BYCOMMAND); }
+
+std::vector<HWND> top_window::controls() const { return layout_->controls(); }
 
 void top_window::clear_big_icon() const {
   // Only an icon that is there is cleared: setting none over none still has

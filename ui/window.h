@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace sy {
 
@@ -25,6 +26,12 @@ struct message_handler {
   ~message_handler() = default;
 };
 
+// The frame of both programs' windows: caption, system menu and sizing
+// border (whose dragging fix_size stops), no minimise or maximise box, and
+// the modal dialog's edge, which also keeps the caption free of an icon.
+inline constexpr DWORD DIALOG_FRAME_STYLE = WS_OVERLAPPEDWINDOW & ~DWORD(WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+inline constexpr DWORD DIALOG_FRAME_EX_STYLE = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
+
 class top_window {
  public:
   top_window();
@@ -32,14 +39,18 @@ class top_window {
   top_window& operator=(const top_window&) = delete;
   ~top_window();  // destroys the window if it still exists
 
-  // Creates the window hidden, with the standard overlapped frame, at its
-  // default place. The class name is ASCII, the caption GBK. The handler sees every message from WM_NCCREATE's
+  // Creates the window hidden, at its default place, with the frame of
+  // `style` and `ex_style` (WS_EX_CONTROLPARENT is always added). A frame
+  // style changed after the window exists costs a placing of the frame
+  // (change_style), so a window gets the styles it keeps when it is made.
+  // The class name is ASCII, the caption GBK. The handler sees every message from WM_NCCREATE's
   // successors on, after the layer's own answers (ui/controls.h).
   // `class_style` goes to the window class; CS_NOCLOSE gives a window with no
   // close command at all: no Close item, no close button, no Alt+F4 and no
   // SC_CLOSE, while a WM_CLOSE sent or posted to it still reaches the handler.
   // False when the window could not be made: creation_error() says why.
-  bool create(message_handler& handler, const char* class_name, const char* caption, UINT class_style = 0);
+  bool create(message_handler& handler, const char* class_name, const char* caption, UINT class_style = 0,
+              DWORD style = WS_OVERLAPPEDWINDOW, DWORD ex_style = 0);
   HWND handle() const { return handle_; }
   // The system error code of a failed create, 0 when the system gave none.
   unsigned long creation_error() const { return creation_error_; }
@@ -59,7 +70,6 @@ class top_window {
   void move_to(int x, int y) const;
   // Style changes take effect on the frame at once.
   void change_style(LONG_PTR add, LONG_PTR remove) const;
-  void change_ex_style(LONG_PTR add, LONG_PTR remove) const;
   // Creates the font (face in GBK, default attributes otherwise; height as
   // at 96 DPI) and gives it to the window; controls created later take it
   // from the window. Made anew when the DPI changes. Freed with this object.
@@ -76,6 +86,12 @@ class top_window {
   // and the sizing border hit-tests as a plain border, so no sizing cursor
   // appears and nothing can be dragged. A change of DPI fixes the new size.
   void fix_size();
+
+  // The controls the layer made in this window, at any depth, parents before
+  // their children. Read from the window's own records: walking the window
+  // tree (EnumChildWindows) asks the window server about every window, a
+  // round trip each under Wine.
+  std::vector<HWND> controls() const;
 
   // Shows the window and dispatches messages until the quit message; its exit code.
   int run_message_loop() const;
