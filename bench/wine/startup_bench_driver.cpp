@@ -87,13 +87,6 @@ double median(std::vector<double> values) {
   return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-std::string ansi(const std::wstring& text) {
-  std::string bytes(text.size() * 4, '\0');
-  bytes.resize(size_t(WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), &bytes[0], int(bytes.size()),
-                                          nullptr, nullptr)));
-  return bytes;
-}
-
 std::string base_name(const std::string& path) {
   const size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -123,7 +116,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write the window tree\n");
     return 1;
   }
-  const std::string tree_argument = '"' + ansi(tree_path) + '"';
+  const std::string tree_argument = '"' + sy_bench::narrow(tree_path, CP_ACP) + '"';
 
   // The yardsticks first, then the dialogs; each round starts them in a
   // rotated order.

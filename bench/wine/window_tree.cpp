@@ -64,13 +64,6 @@ void add_descendants(std::vector<tree_window>& tree, HWND window, int index) {
   }
 }
 
-std::string utf8(const std::wstring& text) {
-  std::string bytes(text.size() * 3, '\0');
-  bytes.resize(size_t(WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), &bytes[0], int(bytes.size()),
-                                          nullptr, nullptr)));
-  return bytes;
-}
-
 std::wstring wide(const std::string& bytes) {
   std::wstring text(bytes.size(), L'\0');
   text.resize(size_t(MultiByteToWideChar(CP_UTF8, 0, bytes.data(), int(bytes.size()), &text[0], int(text.size()))));
@@ -80,7 +73,7 @@ std::wstring wide(const std::string& bytes) {
 // Fields are separated by tabs, windows by line ends: neither may occur in
 // a field.
 std::string field(const std::wstring& text) {
-  std::string bytes = utf8(text);
+  std::string bytes = narrow(text, CP_UTF8);
   for (char& c : bytes) {
     if (c == '\t' || c == '\r' || c == '\n') c = ' ';
   }
@@ -161,6 +154,13 @@ std::vector<tree_window> read_window_tree(const std::wstring& path) {
     tree.push_back(w);
   }
   return tree;
+}
+
+std::string narrow(const std::wstring& text, UINT code_page) {
+  std::string bytes(text.size() * 4, '\0');
+  bytes.resize(size_t(WideCharToMultiByte(code_page, 0, text.data(), int(text.size()), &bytes[0], int(bytes.size()),
+                                          nullptr, nullptr)));
+  return bytes;
 }
 
 }  // namespace sy_bench

@@ -32,4 +32,7 @@ bool write_window_tree(const std::wstring& path, const std::vector<tree_window>&
 // Empty when the file cannot be read or holds no window.
 std::vector<tree_window> read_window_tree(const std::wstring& path);
 
+// UTF-16 text in the given code page's bytes.
+std::string narrow(const std::wstring& text, UINT code_page);
+
 }  // namespace sy_bench
