@@ -57,6 +57,6 @@ class editor_process {
 // A message box's text (its static control) and its answer by button.
 std::string box_text(HWND box);
 std::u16string box_wide_text(HWND box);
-void press_box_button(HWND box, int id);  // IDOK, IDYES, IDNO
+void press_box_button(HWND box, int id);  // IDOK, IDYES, IDNO; returns once the box is gone
 
 }  // namespace sy_test
