@@ -218,7 +218,7 @@ drop_down drop_down::create(HWND parent, int x, int y, int width, int height) {
   if (layout_table* table = layout_of(list)) {
     table->fit_drop_down(list, scale_to_dpi(height, table->dpi()));
   } else {
-    int offset = UNKNOWN_OFFSET;
+    int offset = LIKELY_DROP_DOWN_OFFSET;
     fit_drop_down(list, height, offset);
   }
   return drop_down(list);

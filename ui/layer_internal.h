@@ -38,8 +38,11 @@ inline constexpr UINT LAYER_GET_LAYOUT = WM_APP + 4;
 int layout_dpi(HWND window);
 inline int scale_to_dpi(int value, int dpi) { return MulDiv(value, dpi, 96); }
 
-// A drop-down list's offset that is not known yet (fit_drop_down).
-inline constexpr int UNKNOWN_OFFSET = -1000000;
+// A drop-down list's closed height over the selection field that
+// CB_SETITEMHEIGHT gives it, in the classic controls: a 3-pixel edge above
+// and below. fit_drop_down starts from it and measures a list that lands
+// elsewhere.
+inline constexpr int LIKELY_DROP_DOWN_OFFSET = 6;
 
 // The most rows a drop-down list shows opened; more items scroll.
 inline constexpr int MOST_OPENED_ROWS = 8;
@@ -79,12 +82,12 @@ class layout_table {
   // Set by the window: its DPI and the font its controls share.
   void set_dpi(int dpi) {
     dpi_ = dpi;
-    drop_down_offset_ = UNKNOWN_OFFSET;
+    drop_down_offset_ = LIKELY_DROP_DOWN_OFFSET;
   }
   int dpi() const { return dpi_; }
   void set_font(HFONT font) {
     font_ = font;
-    drop_down_offset_ = UNKNOWN_OFFSET;
+    drop_down_offset_ = LIKELY_DROP_DOWN_OFFSET;
   }
   HFONT font() const { return font_; }
 
@@ -119,7 +122,7 @@ class layout_table {
   int dpi_ = 96;
   HFONT font_ = nullptr;
   HDC measuring_dc_ = nullptr;  // made on first use; text is measured in the control's font
-  int drop_down_offset_ = UNKNOWN_OFFSET;
+  int drop_down_offset_ = LIKELY_DROP_DOWN_OFFSET;
 };
 
 // The layout table of the top-level window that `window` belongs to; null outside the layer.
@@ -165,8 +168,8 @@ HWND create_panel(HWND parent, const placing& p, DWORD style);
 RECT tab_display_area(HWND tabs);
 // A drop-down list's closed height, after it was placed. `offset` is the
 // difference between closed height and selection field that an earlier list
-// of the same font showed, or UNKNOWN_OFFSET; it is measured when unknown or
-// wrong.
+// of the same font showed, or LIKELY_DROP_DOWN_OFFSET; where the list lands
+// elsewhere by it, it is measured and corrected.
 void fit_drop_down(HWND list, int closed_height, int& offset);
 
 }  // namespace sy

@@ -212,14 +212,17 @@ int measured_offset(HWND list) {
 }  // namespace
 
 // A drop-down list's closed height follows its selection field's height,
-// one for one but with an offset that differs between systems: set the
-// field once, see where the closed height lands, and correct by the
-// difference. The offset serves again for the window's next list, which has
-// the same font and frame; a list that lands elsewhere all the same is
-// measured anew. The opened list gets its height for the items it holds
-// when it opens (drop_down::fit_list_height).
+// one for one but with an offset that may differ between systems: set the
+// field by the offset known, and where the closed height lands elsewhere,
+// set the field once as it is, see where the closed height lands, and
+// correct by the difference. Each setting costs a placing of the list and
+// of its list window (under Wine about 0.7 ms), so the offset starts from
+// the classic controls' own and then serves again for the window's next
+// list, which has the same font and frame. The opened list gets its height
+// for the items it holds when it opens (drop_down::fit_list_height).
 void fit_drop_down(HWND list, int closed_height, int& offset) {
-  if (offset != UNKNOWN_OFFSET && set_closed_height(list, closed_height, offset)) return;
+  // A field of no height is no try: the list would take it as it could.
+  if (closed_height > offset && set_closed_height(list, closed_height, offset)) return;
   offset = measured_offset(list);
   set_closed_height(list, closed_height, offset);
 }

@@ -18,6 +18,13 @@ int floor_half(int n) { return n >= 0 ? n / 2 : -((1 - n) / 2); }
 
 // The DPI of the monitor the window is on, where Windows tells it per
 // window (10 and later); else the screen's, the only one there is.
+int screen_dpi() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
 int current_dpi(HWND window) {
   using dpi_for_window = UINT(WINAPI*)(HWND);
   static const auto for_window =
@@ -25,24 +32,29 @@ int current_dpi(HWND window) {
   if (for_window) {
     if (const UINT dpi = for_window(window)) return int(dpi);
   }
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  return dpi > 0 ? dpi : 96;
+  return screen_dpi();
 }
 
 // The outer rectangle around a client area at a DPI, as well as the system
 // can say it beforehand (the frame's own metrics follow the DPI from Windows
 // 10 on); apply_client_size corrects what the frame turns out to be.
-RECT outer_for_client(HWND window, int width, int height, int dpi) {
+RECT outer_for_client(int width, int height, DWORD style, DWORD ex_style, bool menu, int dpi) {
   using adjust_for_dpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
   static const auto adjust = reinterpret_cast<adjust_for_dpi>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
   RECT r{0, 0, width, height};
-  const DWORD style = DWORD(GetWindowLongPtrW(window, GWL_STYLE)), ex_style = DWORD(GetWindowLongPtrW(window, GWL_EXSTYLE));
-  const BOOL menu = GetMenu(window) != nullptr;
   if (!adjust || !adjust(&r, style, menu, ex_style, UINT(dpi))) AdjustWindowRectEx(&r, style, menu, ex_style);
   return r;
+}
+
+RECT outer_for_client(HWND window, int width, int height, int dpi) {
+  return outer_for_client(width, height, DWORD(GetWindowLongPtrW(window, GWL_STYLE)),
+                          DWORD(GetWindowLongPtrW(window, GWL_EXSTYLE)), GetMenu(window) != nullptr, dpi);
+}
+
+// Where a window of this outer size stands centred on the primary display.
+POINT centred_corner(int width, int height) {
+  return {floor_half(GetSystemMetrics(SM_CXSCREEN) - width), floor_half(GetSystemMetrics(SM_CYSCREEN) - height)};
 }
 
 }  // namespace
@@ -56,7 +68,7 @@ top_window::~top_window() {
 }
 
 bool top_window::create(message_handler& handler, const char* class_name, const char* caption, UINT class_style,
-                        DWORD style, DWORD ex_style) {
+                        DWORD style, DWORD ex_style, SIZE centred_client) {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   const std::wstring wide_class = wide_from_gbk(class_name);
   WNDCLASSW window_class{};
@@ -80,10 +92,23 @@ bool top_window::create(message_handler& handler, const char* class_name, const 
   }
 
   handler_ = &handler;
+  style |= WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+  ex_style |= WS_EX_CONTROLPARENT;
+  RECT place{CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT};  // left, top, width, height
+  if (centred_client.cx > 0 && centred_client.cy > 0) {
+    // At the primary display's scale, which a window centred on it takes.
+    // Should the window come out at another, set_client_size and
+    // centre_on_screen place it again.
+    const int dpi = screen_dpi();
+    const RECT outer = outer_for_client(MulDiv(centred_client.cx, dpi, 96), MulDiv(centred_client.cy, dpi, 96), style,
+                                        ex_style, false, dpi);
+    const int width = outer.right - outer.left, height = outer.bottom - outer.top;
+    const POINT corner = centred_corner(width, height);
+    place = {corner.x, corner.y, width, height};
+  }
   SetLastError(0);
-  const HWND window = CreateWindowExW(WS_EX_CONTROLPARENT | ex_style, wide_class.c_str(), wide_from_gbk(caption).c_str(),
-                                      style | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, CW_USEDEFAULT, CW_USEDEFAULT,
-                                      CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
+  const HWND window = CreateWindowExW(ex_style, wide_class.c_str(), wide_from_gbk(caption).c_str(), style, place.left,
+                                      place.top, place.right, place.bottom, nullptr, nullptr, instance, this);
   creation_error_ = window ? 0 : GetLastError();
   if (window) dpi_ = current_dpi(window);
   layout_->set_dpi(dpi_);
@@ -109,10 +134,12 @@ void top_window::set_client_size(int width, int height) {
 
 void top_window::apply_client_size() const {
   const int width = scale(client_size_.cx), height = scale(client_size_.cy);
+  RECT client{}, outer{};
+  GetClientRect(handle_, &client);
+  if (client.right == width && client.bottom == height) return;  // made at this size
   const RECT r = outer_for_client(handle_, width, height, dpi_);
   SetWindowPos(handle_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   // The frame as it came out, where it differs from what was foretold.
-  RECT client{}, outer{};
   GetClientRect(handle_, &client);
   GetWindowRect(handle_, &outer);
   if (client.right == width && client.bottom == height) return;
@@ -177,10 +204,9 @@ void top_window::clear_big_icon() const {
 void top_window::centre_on_screen() const {
   RECT r{};
   GetWindowRect(handle_, &r);
-  const int width = r.right - r.left;
-  const int height = r.bottom - r.top;
-  SetWindowPos(handle_, nullptr, floor_half(GetSystemMetrics(SM_CXSCREEN) - width),
-               floor_half(GetSystemMetrics(SM_CYSCREEN) - height), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const POINT corner = centred_corner(r.right - r.left, r.bottom - r.top);
+  if (corner.x == r.left && corner.y == r.top) return;  // made there
+  SetWindowPos(handle_, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void top_window::fix_size() {

@@ -6,6 +6,7 @@
 #include "tests/wine/settings_window/test_support.h"
 
 #include "common/install_paths.h"
+#include "ui/layer_internal.h"
 
 #include "tests/wine/support/windows.h"
 
@@ -320,6 +321,44 @@ TEST_F(window_test, an_opened_list_is_one_closed_height_per_item_up_to_eight_plu
   }
 }
 
+// Whatever offset between closed height and selection field a list is
+// fitted by, it lands on its closed height, and the offset that serves the
+// next list is the one this system shows.
+TEST(drop_down_fitting, lands_on_the_closed_height_from_a_right_or_a_wrong_offset) {
+  HWND top = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED, 0, 0, 400, 400, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(top, nullptr);
+  const auto make_list = [top] {
+    HWND list = CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | CBS_DROPDOWNLIST | CBS_NOINTEGRALHEIGHT | WS_VSCROLL, 10,
+                                10, 100, 200, top, nullptr, nullptr, nullptr);
+    SendMessageW(list, WM_SETFONT, WPARAM(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    return list;
+  };
+  const auto closed_height = [](HWND list) {
+    RECT r{};
+    GetWindowRect(list, &r);
+    return int(r.bottom - r.top);
+  };
+  // The system's own offset, seen the plain way: a field set, the closed
+  // height that follows.
+  HWND probe = make_list();
+  SendMessageW(probe, CB_SETITEMHEIGHT, WPARAM(-1), 20);
+  const int system_offset = closed_height(probe) - 20;
+  DestroyWindow(probe);
+
+  for (const int start : {sy::LIKELY_DROP_DOWN_OFFSET, 0, 40}) {
+    for (const int wanted : {22, 33}) {
+      SCOPED_TRACE(testing::Message() << "offset to start from " << start << ", closed height " << wanted);
+      HWND list = make_list();
+      int offset = start;
+      sy::fit_drop_down(list, wanted, offset);
+      EXPECT_EQ(closed_height(list), wanted);
+      EXPECT_EQ(offset, system_offset);
+      DestroyWindow(list);
+    }
+  }
+  DestroyWindow(top);
+}
+
 TEST_F(window_test, a_number_field_takes_any_text) {
   SendMessageA(form->speaker_tone_edit.handle(), WM_SETTEXT, 0, LPARAM(""));
   for (char c : std::string("abc-1x")) SendMessageA(form->speaker_tone_edit.handle(), WM_CHAR, WPARAM(c), 0);
@@ -483,6 +522,39 @@ TEST(window_creation, clearing_the_big_icon_leaves_none_whether_one_was_set_or_n
     window.destroy();
   }
   UnregisterClassA("sy_icon_window", GetModuleHandleW(nullptr));
+}
+
+// A window made with its client size, centred, stands where it ends up from
+// the start: the client size and the centring that follow move nothing. A
+// window made at its default place gets both from them.
+TEST(window_creation, a_window_made_centred_with_its_client_size_is_already_in_place) {
+  struct counting_handler : sy::message_handler {
+    int placings = 0;
+    bool handle_message(UINT message, WPARAM, LPARAM, LRESULT&) override {
+      if (message == WM_WINDOWPOSCHANGED) ++placings;
+      return false;
+    }
+  } handler;
+  const SIZE client{421, 370};
+  for (const bool made_in_place : {true, false}) {
+    SCOPED_TRACE(made_in_place ? "made centred" : "made at the default place");
+    sy::top_window window;
+    ASSERT_TRUE(window.create(handler, "sy_placed_window", "placed", 0, sy::DIALOG_FRAME_STYLE,
+                              sy::DIALOG_FRAME_EX_STYLE, made_in_place ? client : SIZE{}));
+    handler.placings = 0;
+    window.set_client_size(client.cx, client.cy);
+    window.centre_on_screen();
+    EXPECT_EQ(handler.placings, made_in_place ? 0 : 2);
+    RECT inside{}, outside{};
+    GetClientRect(window.handle(), &inside);
+    GetWindowRect(window.handle(), &outside);
+    EXPECT_EQ(inside.right, window.scale(client.cx));
+    EXPECT_EQ(inside.bottom, window.scale(client.cy));
+    EXPECT_EQ(outside.left, (GetSystemMetrics(SM_CXSCREEN) - (outside.right - outside.left)) / 2);
+    EXPECT_EQ(outside.top, (GetSystemMetrics(SM_CYSCREEN) - (outside.bottom - outside.top)) / 2);
+    window.destroy();
+  }
+  UnregisterClassA("sy_placed_window", GetModuleHandleW(nullptr));
 }
 
 // The report is a box of its own, as there is no window to own it, and the
