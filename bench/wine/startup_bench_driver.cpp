@@ -21,9 +21,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -85,6 +87,20 @@ double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const size_t middle = values.size() / 2;
   return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// A 95 % confidence interval of the median, free of any assumed
+// distribution: the order statistics that the count of values below the
+// median (binomial, n and one half) brackets 95 % of the time, by the normal
+// approximation. Empty (0, 0) below six values, where it says nothing.
+std::pair<double, double> median_interval(std::vector<double> values) {
+  const size_t n = values.size();
+  if (n < 6) return {0, 0};
+  std::sort(values.begin(), values.end());
+  const double half_width = 0.98 * std::sqrt(double(n));  // 1.96 standard deviations of n / 2
+  const size_t low = size_t(std::max(1.0, std::round(double(n) / 2 - half_width)));
+  const size_t high = size_t(std::min(double(n), std::round(double(n) / 2 + half_width + 1)));
+  return {values[low - 1], values[high - 1]};  // 1-based ranks
 }
 
 std::string base_name(const std::string& path) {
@@ -163,8 +179,16 @@ int main(int argc, char** argv) {
                 best_of(p) * 1000, ratio, best_of(p) / best_of(0));
   }
   for (size_t p = yardsticks; p < programs.size(); ++p) {
+    const std::vector<double>& to_bare = ratios[p * yardsticks];
+    const std::vector<double>& to_replica = ratios[p * yardsticks + 1];
+    const auto [bare_low, bare_high] = median_interval(to_bare);
+    const auto [replica_low, replica_high] = median_interval(to_replica);
     std::printf("median of the rounds' own ratios, %s: %.2fx (to the bare window), %.2fx (to the replica)\n",
-                programs[p].label.c_str(), median(ratios[p * yardsticks]), median(ratios[p * yardsticks + 1]));
+                programs[p].label.c_str(), median(to_bare), median(to_replica));
+    if (bare_high > 0) {
+      std::printf("  95 %% interval of those medians: %.2f-%.2fx and %.2f-%.2fx\n", bare_low, bare_high, replica_low,
+                  replica_high);
+    }
   }
   return 0;
 }
