@@ -9,12 +9,10 @@
 #   scripts/bench-editor-search.sh 1 50       # other sizes, in MB
 #   SY_BENCH_DIR=build/mine scripts/bench-editor-search.sh
 set -euo pipefail
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
-fi
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$root/scripts/wine-env.sh"
+sy_on_a_display "$0" "$@"
 cd "$root"
-source scripts/wine-env.sh
 dir=${SY_BENCH_DIR:-build/bench-editor}
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(10 50)
@@ -22,11 +20,7 @@ sizes=("$@")
 cmake --preset windows -B "$dir" -DSY_BENCH=ON >/dev/null
 cmake --build "$dir" -j"$(nproc 2>/dev/null || echo 2)" --target edit editor_search_bench
 
-sy_wine_env "$dir"
-sy_wine_prefix_ready
-stop_wine() { "$SY_WINESERVER" -k >/dev/null 2>&1 || true; }
-trap stop_wine EXIT
+sy_wine_session "$dir"
 work="$dir/bench-tables"
 mkdir -p "$work"
-to_windows() { "$SY_WINE" winepath -w "$1" 2>/dev/null; }
-"$SY_WINE" "$dir/bin/editor_search_bench.exe" "$(to_windows "$dir/bin/edit.exe")" "$(to_windows "$work")" "${sizes[@]}"
+"$SY_WINE" "$dir/bin/editor_search_bench.exe" "$(sy_windows_path "$dir/bin/edit.exe")" "$(sy_windows_path "$work")" "${sizes[@]}"

@@ -11,12 +11,10 @@
 #   scripts/bench-startup.sh --relay 12      # instead: counts of the calls that cost start-up,
 #                                            # from Wine's relay trace of each dialog's first 12 s
 set -euo pipefail
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
-fi
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$root/scripts/wine-env.sh"
+sy_on_a_display "$0" "$@"
 cd "$root"
-source scripts/wine-env.sh
 
 preset=windows dpi=96 rounds=15 also=() relay_seconds=0
 while [ $# -gt 0 ]; do
@@ -47,10 +45,7 @@ done
 # One prefix per scale: Wine takes LogPixels when the prefix is made.
 export SY_WINEPREFIX="$root/$dir/wineprefix-${dpi}dpi"
 export SY_WINE_LOGPIXELS=$dpi
-sy_wine_env "$dir"
-sy_wine_prefix_ready
-stop_wine() { "$SY_WINESERVER" -k >/dev/null 2>&1 || true; }
-trap stop_wine EXIT
+sy_wine_session "$dir"
 
 install_dir="$WINEPREFIX/drive_c/朔云中文"
 rm -rf "$install_dir"
@@ -79,10 +74,9 @@ if [ "$relay_seconds" != 0 ]; then
   exit 0
 fi
 
-to_windows() { "$SY_WINE" winepath -w "$1" 2>/dev/null; }
 others=()
-for program in "${also[@]}"; do others+=("$(to_windows "$program")"); done
+for program in "${also[@]}"; do others+=("$(sy_windows_path "$program")"); done
 echo "start-up: from CreateProcess until the window is shown, its loop answers and it has painted"
 echo "build $preset, $dpi DPI, prefix $WINEPREFIX"
-"$SY_WINE" "$dir/bin/startup_bench_driver.exe" "$rounds" "$(to_windows "$shipped/startup_bare_window.exe")" \
-  "$(to_windows "$shipped/startup_replica_window.exe")" "$(to_windows "$shipped/shuoyun.opt")" "${others[@]}"
+"$SY_WINE" "$dir/bin/startup_bench_driver.exe" "$rounds" "$(sy_windows_path "$shipped/startup_bare_window.exe")" \
+  "$(sy_windows_path "$shipped/startup_replica_window.exe")" "$(sy_windows_path "$shipped/shuoyun.opt")" "${others[@]}"

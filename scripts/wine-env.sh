@@ -56,3 +56,21 @@ sy_build_dir_of() {
   done
   echo "$dir"
 }
+
+# Runs the calling script again on an Xvfb display of its own when there is
+# no display. Usage, before anything that needs one: sy_on_a_display "$0" "$@"
+sy_on_a_display() {
+  [ -n "${DISPLAY:-}" ] || exec xvfb-run -a -s "-screen 0 1024x768x24" "$@"
+}
+
+# The Wine environment of a build tree with its prefix made; when the script
+# exits, the prefix's wineserver ends, and with it whatever the script
+# started there. Usage: sy_wine_session <build-dir>
+sy_wine_session() {
+  sy_wine_env "$1"
+  sy_wine_prefix_ready
+  trap '"$SY_WINESERVER" -k >/dev/null 2>&1 || true' EXIT
+}
+
+# A path as the prefix's Windows programs name it. Usage: sy_windows_path <path>
+sy_windows_path() { "$SY_WINE" winepath -w "$1" 2>/dev/null; }
