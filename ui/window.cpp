@@ -16,8 +16,7 @@ constexpr int OBJECT_SLOT = 0;  // window extra bytes: GWLP_USERDATA stays the w
 // than the screen still lands where the arithmetic says.
 int floor_half(int n) { return n >= 0 ? n / 2 : -((1 - n) / 2); }
 
-// The DPI of the monitor the window is on, where Windows tells it per
-// window (10 and later); else the screen's, the only one there is.
+// The screen's DPI: the system's scale, which the primary display has.
 int screen_dpi() {
   HDC screen = GetDC(nullptr);
   const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
@@ -25,6 +24,8 @@ int screen_dpi() {
   return dpi > 0 ? dpi : 96;
 }
 
+// The DPI of the monitor the window is on, where Windows tells it per
+// window (10 and later); else the screen's, the only one there is.
 int current_dpi(HWND window) {
   using dpi_for_window = UINT(WINAPI*)(HWND);
   static const auto for_window =
@@ -94,7 +95,7 @@ bool top_window::create(message_handler& handler, const char* class_name, const 
   handler_ = &handler;
   style |= WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
   ex_style |= WS_EX_CONTROLPARENT;
-  RECT place{CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT};  // left, top, width, height
+  int x = CW_USEDEFAULT, y = CW_USEDEFAULT, width = CW_USEDEFAULT, height = CW_USEDEFAULT;
   if (centred_client.cx > 0 && centred_client.cy > 0) {
     // At the primary display's scale, which a window centred on it takes.
     // Should the window come out at another, set_client_size and
@@ -102,13 +103,15 @@ bool top_window::create(message_handler& handler, const char* class_name, const 
     const int dpi = screen_dpi();
     const RECT outer = outer_for_client(MulDiv(centred_client.cx, dpi, 96), MulDiv(centred_client.cy, dpi, 96), style,
                                         ex_style, false, dpi);
-    const int width = outer.right - outer.left, height = outer.bottom - outer.top;
+    width = outer.right - outer.left;
+    height = outer.bottom - outer.top;
     const POINT corner = centred_corner(width, height);
-    place = {corner.x, corner.y, width, height};
+    x = corner.x;
+    y = corner.y;
   }
   SetLastError(0);
-  const HWND window = CreateWindowExW(ex_style, wide_class.c_str(), wide_from_gbk(caption).c_str(), style, place.left,
-                                      place.top, place.right, place.bottom, nullptr, nullptr, instance, this);
+  const HWND window = CreateWindowExW(ex_style, wide_class.c_str(), wide_from_gbk(caption).c_str(), style, x, y, width,
+                                      height, nullptr, nullptr, instance, this);
   creation_error_ = window ? 0 : GetLastError();
   if (window) dpi_ = current_dpi(window);
   layout_->set_dpi(dpi_);
