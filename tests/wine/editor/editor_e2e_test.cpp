@@ -534,17 +534,6 @@ void edit_text(const editor_process& editor, DWORD start, DWORD end, const std::
   editor.type_text(text);
 }
 
-// Answers a box and waits until it is gone, so that the next box looked for
-// is a new one.
-testing::AssertionResult answer(HWND box, int id) {
-  sy_test::press_box_button(box, id);
-  for (int waited = 0; waited < 10000; waited += 20) {
-    if (!IsWindow(box)) return testing::AssertionSuccess();
-    Sleep(20);
-  }
-  return testing::AssertionFailure() << "the box stayed";
-}
-
 // The copies of `file_name` that a save kept beside it, by name.
 std::vector<std::string> copies_beside(const temp_directory& dir, const std::string& file_name) {
   std::vector<std::string> copies;
@@ -610,7 +599,7 @@ TEST(editor_e2e, save_asks_where_both_changed_a_line_and_keeps_the_other_version
   EXPECT_NE(asked.find(u"bu 了"), std::u16string::npos);
   EXPECT_NE(asked.find(u"bo 了"), std::u16string::npos);
   ASSERT_NE(GetDlgItem(box, IDNO), nullptr);
-  ASSERT_TRUE(answer(box, IDNO));
+  ASSERT_TRUE(sy_test::press_box_button(box, IDNO)) << "the box stayed";
   EXPECT_FALSE(editor.wait_for_exit(1500));
   EXPECT_EQ(editor.selection(), (std::pair<DWORD, DWORD>(6, 6)));  // at the line asked about
   EXPECT_EQ(read_bytes(path), disk);
@@ -624,13 +613,13 @@ TEST(editor_e2e, save_asks_where_both_changed_a_line_and_keeps_the_other_version
   // The input method writes while the question is up.
   write_as_input_method(path, "ff 有\r\n");
   const std::string disk_now = disk + "ff 有\r\n";
-  ASSERT_TRUE(answer(box, IDYES));
+  ASSERT_TRUE(sy_test::press_box_button(box, IDYES)) << "the box stayed";
   // The file changed between the look and the write: the save looked again.
   box = editor.wait_for_box("信息");
   ASSERT_NE(box, nullptr);
   ASSERT_NE(GetDlgItem(box, IDNO), nullptr) << sy_test::box_text(box);
   EXPECT_EQ(read_bytes(path), disk_now);
-  ASSERT_TRUE(answer(box, IDYES));
+  ASSERT_TRUE(sy_test::press_box_button(box, IDYES)) << "the box stayed";
 
   box = editor.wait_for_box("信息");
   ASSERT_NE(box, nullptr);

@@ -114,13 +114,15 @@ std::u16string box_wide_text(HWND box) {
   return reinterpret_cast<const char16_t*>(text);
 }
 
-void press_box_button(HWND box, int id) {
+bool press_box_button(HWND box, int id) {
   PostMessageA(GetDlgItem(box, id), BM_CLICK, 0, 0);
   // Returns once the box is gone: a box still on screen counts as the editor
-  // being ready (wait_until_ready), so a wait right after the press would
-  // otherwise end before the answer was acted on.
+  // being ready (wait_until_ready), and a box looked for next could be this
+  // one, so a wait right after the press would otherwise end before the
+  // answer was acted on.
   const DWORD end = GetTickCount() + 10000;
   while (IsWindow(box) && static_cast<LONG>(end - GetTickCount()) > 0) Sleep(10);
+  return !IsWindow(box);
 }
 
 }  // namespace sy_test

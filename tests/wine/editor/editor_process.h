@@ -57,6 +57,7 @@ class editor_process {
 // A message box's text (its static control) and its answer by button.
 std::string box_text(HWND box);
 std::u16string box_wide_text(HWND box);
-void press_box_button(HWND box, int id);  // IDOK, IDYES, IDNO; returns once the box is gone
+// IDOK, IDYES, IDNO; returns once the box is gone (true), or after 10 s with the box still there (false).
+bool press_box_button(HWND box, int id);
 
 }  // namespace sy_test
