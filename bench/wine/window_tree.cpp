@@ -15,9 +15,25 @@ std::wstring class_of(HWND window) {
   return name;
 }
 
-std::wstring text_of(HWND window) {
-  std::wstring text(size_t(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(size_t(GetWindowTextW(window, &text[0], int(text.size()))));
+// From another process GetWindowText reads the text a window was made
+// with, which for an edit control is not what it holds: its own text comes
+// by WM_GETTEXT, which the system carries across. An edit's text costs at
+// start-up (the control lays it out as it is set), so the replica makes its
+// edits with it.
+std::wstring text_of(HWND window, const std::wstring& class_name) {
+  if (lstrcmpiW(class_name.c_str(), WC_EDITW)) {
+    std::wstring text(size_t(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(size_t(GetWindowTextW(window, &text[0], int(text.size()))));
+    return text;
+  }
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 5000, &length)) return {};
+  std::wstring text(size_t(length) + 1, L'\0');
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutW(window, WM_GETTEXT, WPARAM(text.size()), LPARAM(&text[0]), SMTO_NORMAL, 5000, &copied)) {
+    return {};
+  }
+  text.resize(size_t(copied));
   return text;
 }
 
@@ -50,7 +66,7 @@ void add(std::vector<tree_window>& tree, HWND window, int parent) {
   w.ex_style = DWORD(GetWindowLongPtrW(window, GWL_EXSTYLE));
   GetWindowRect(window, &w.rect);
   if (parent >= 0 && (w.style & WS_CHILD)) MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&w.rect), 2);
-  w.text = text_of(window);
+  w.text = text_of(window, w.class_name);
   w.items = items_of(window, w.class_name);
   tree.push_back(w);
 }
