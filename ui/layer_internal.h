@@ -39,9 +39,9 @@ int layout_dpi(HWND window);
 inline int scale_to_dpi(int value, int dpi) { return MulDiv(value, dpi, 96); }
 
 // A drop-down list's closed height over the selection field that
-// CB_SETITEMHEIGHT gives it, in the classic controls: a 3-pixel edge above
-// and below. fit_drop_down starts from it and measures a list that lands
-// elsewhere.
+// CB_SETITEMHEIGHT asks for: the field's margin and the frame, 6 pixels in
+// the classic controls as Wine draws them. fit_drop_down starts from it and
+// measures a list that lands elsewhere.
 inline constexpr int LIKELY_DROP_DOWN_OFFSET = 6;
 
 // The most rows a drop-down list shows opened; more items scroll.

@@ -221,7 +221,8 @@ int measured_offset(HWND list) {
 // list, which has the same font and frame. The opened list gets its height
 // for the items it holds when it opens (drop_down::fit_list_height).
 void fit_drop_down(HWND list, int closed_height, int& offset) {
-  // A field of no height is no try: the list would take it as it could.
+  // An offset that would ask for a field of no height is not tried: a list
+  // makes of such a field what it likes.
   if (closed_height > offset && set_closed_height(list, closed_height, offset)) return;
   offset = measured_offset(list);
   set_closed_height(list, closed_height, offset);
