@@ -14,7 +14,8 @@
 // of it (startup_replica_window) runs in the same rounds: the dialog's time
 // over the replica's is what its own code costs beyond making its windows.
 // Usage: startup_bench_driver <rounds> <bare window.exe> <replica.exe> <dialog> [<other dialog>...]
-// Further dialogs (another build of the program) are timed in the same rounds.
+// Further dialogs (another build of the program) are timed in the same rounds,
+// and each is compared with the first round by round.
 #include "bench/wine/bench_tables.h"
 #include "bench/wine/window_tree.h"
 
@@ -148,6 +149,7 @@ int main(int argc, char** argv) {
 
   std::vector<std::vector<double>> times(programs.size());
   std::vector<std::vector<double>> ratios(programs.size() * yardsticks);  // [p * yardsticks + y]
+  std::vector<std::vector<double>> to_first_dialog(programs.size());  // the other builds, round by round
   for (int r = 0; r < rounds; ++r) {
     std::vector<double> this_round(programs.size(), -1);
     for (size_t k = 0; k < programs.size(); ++k) {
@@ -167,6 +169,7 @@ int main(int argc, char** argv) {
     }
     for (size_t p = 0; p < programs.size(); ++p) {
       for (size_t y = 0; y < yardsticks; ++y) ratios[p * yardsticks + y].push_back(this_round[p] / this_round[y]);
+      if (p > yardsticks) to_first_dialog[p].push_back(this_round[p] / this_round[yardsticks]);
     }
   }
 
@@ -189,6 +192,15 @@ int main(int argc, char** argv) {
       std::printf("  95 %% interval of those medians: %.2f-%.2fx and %.2f-%.2fx\n", bare_low, bare_high, replica_low,
                   replica_high);
     }
+  }
+  // Another build against this one, round by round: the finest comparison
+  // there is here, as both meet the same moments of the machine.
+  for (size_t p = yardsticks + 1; p < programs.size(); ++p) {
+    const auto [low, high] = median_interval(to_first_dialog[p]);
+    std::printf("median of the rounds' own ratios, %s to %s: %.3fx", programs[p].label.c_str(),
+                programs[yardsticks].label.c_str(), median(to_first_dialog[p]));
+    if (high > 0) std::printf(" (95 %% interval %.3f-%.3fx)", low, high);
+    std::printf("\n");
   }
   return 0;
 }
