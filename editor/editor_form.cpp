@@ -28,6 +28,9 @@ constexpr int STATUS_BAR_ID = 101;
 constexpr UINT_PTR LARGEST_TEXT = 0x7FFFFFFF;  // the control's own limit would cut a large table short
 constexpr char WINDOW_CLASS[] = "sy_editor_window";
 constexpr char TITLE[] = "朔云中文";
+// Where the window would stand restored (as at 96 DPI); it opens maximised.
+constexpr POINT RESTORED_CORNER{200, 108};
+constexpr SIZE RESTORED_CLIENT{688, 434};
 constexpr wchar_t INFORMATION[] = L"信息";
 
 HFONT create_font(int height, BYTE quality = DEFAULT_QUALITY) {
@@ -72,12 +75,13 @@ editor_form::~editor_form() {
 bool editor_form::build_editor_form(std::wstring argument) {
   file_argument = std::move(argument);
   // No close command: the only ways out are the two menu commands.
-  if (!main_window.create(*this, WINDOW_CLASS, TITLE, CS_NOCLOSE, DIALOG_FRAME_STYLE, DIALOG_FRAME_EX_STYLE)) {
+  if (!main_window.create(*this, WINDOW_CLASS, TITLE, CS_NOCLOSE, DIALOG_FRAME_STYLE, DIALOG_FRAME_EX_STYLE,
+                          first_place{RESTORED_CLIENT, false, RESTORED_CORNER})) {
     return false;
   }
   HWND window = main_window.handle();
-  main_window.move_to(200, 108);
-  main_window.set_client_size(688, 434);
+  main_window.move_to(RESTORED_CORNER.x, RESTORED_CORNER.y);
+  main_window.set_client_size(RESTORED_CLIENT.cx, RESTORED_CLIENT.cy);
 
   ShowWindow(window, SW_MAXIMIZE);
 

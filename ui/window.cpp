@@ -69,7 +69,7 @@ top_window::~top_window() {
 }
 
 bool top_window::create(message_handler& handler, const char* class_name, const char* caption, UINT class_style,
-                        DWORD style, DWORD ex_style, SIZE centred_client) {
+                        DWORD style, DWORD ex_style, const first_place& place) {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   const std::wstring wide_class = wide_from_gbk(class_name);
   WNDCLASSW window_class{};
@@ -96,16 +96,17 @@ bool top_window::create(message_handler& handler, const char* class_name, const 
   style |= WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
   ex_style |= WS_EX_CONTROLPARENT;
   int x = CW_USEDEFAULT, y = CW_USEDEFAULT, width = CW_USEDEFAULT, height = CW_USEDEFAULT;
-  if (centred_client.cx > 0 && centred_client.cy > 0) {
-    // At the primary display's scale, which a window centred on it takes.
-    // Should the window come out at another, set_client_size and
+  if (place.client.cx > 0 && place.client.cy > 0) {
+    // At the primary display's scale, which a window placed on it takes.
+    // Should the window come out at another, set_client_size, move_to and
     // centre_on_screen place it again.
     const int dpi = screen_dpi();
-    const RECT outer = outer_for_client(MulDiv(centred_client.cx, dpi, 96), MulDiv(centred_client.cy, dpi, 96), style,
-                                        ex_style, false, dpi);
+    const RECT outer =
+        outer_for_client(MulDiv(place.client.cx, dpi, 96), MulDiv(place.client.cy, dpi, 96), style, ex_style, false, dpi);
     width = outer.right - outer.left;
     height = outer.bottom - outer.top;
-    const POINT corner = centred_corner(width, height);
+    const POINT corner = place.centred ? centred_corner(width, height)
+                                       : POINT{MulDiv(place.corner.x, dpi, 96), MulDiv(place.corner.y, dpi, 96)};
     x = corner.x;
     y = corner.y;
   }
@@ -151,6 +152,9 @@ void top_window::apply_client_size() const {
 }
 
 void top_window::move_to(int x, int y) const {
+  RECT r{};
+  GetWindowRect(handle_, &r);
+  if (r.left == scale(x) && r.top == scale(y)) return;  // made there
   SetWindowPos(handle_, nullptr, scale(x), scale(y), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

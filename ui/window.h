@@ -32,6 +32,16 @@ struct message_handler {
 inline constexpr DWORD DIALOG_FRAME_STYLE = WS_OVERLAPPEDWINDOW & ~DWORD(WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
 inline constexpr DWORD DIALOG_FRAME_EX_STYLE = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
 
+// Where a top-level window stands when it is made: its client area (as at
+// 96 DPI) and its outer top-left corner (as at 96 DPI, from the screen's
+// corner), or the centre of the primary display. No client area: the
+// system's default place and size.
+struct first_place {
+  SIZE client{};
+  bool centred = true;
+  POINT corner{};  // where not centred
+};
+
 class top_window {
  public:
   top_window();
@@ -40,13 +50,12 @@ class top_window {
   ~top_window();  // destroys the window if it still exists
 
   // Creates the window hidden, with the frame of `style` and `ex_style`
-  // (WS_EX_CONTROLPARENT is always added), at its default place and size;
-  // or, given `centred_client` (as at 96 DPI), with that client area,
-  // centred on the primary display. Styles, size and place changed after
-  // the window exists each cost a placing of the frame (and a window made
-  // on a monitor of another scale is laid out twice), so a window is made
-  // with the styles it keeps and, where it knows them, where it will stand:
-  // set_client_size and centre_on_screen then find it in place.
+  // (WS_EX_CONTROLPARENT is always added), at `place`, at the primary
+  // display's scale. Styles, size and place changed after the window exists
+  // each cost a placing of the frame (and a window made on a monitor of
+  // another scale is laid out twice), so a window is made with the styles
+  // it keeps and, where it knows them, where it will stand: set_client_size,
+  // move_to and centre_on_screen then find it in place.
   // The class name is ASCII, the caption GBK. The handler sees every message from WM_NCCREATE's
   // successors on, after the layer's own answers (ui/controls.h).
   // `class_style` goes to the window class; CS_NOCLOSE gives a window with no
@@ -54,7 +63,7 @@ class top_window {
   // SC_CLOSE, while a WM_CLOSE sent or posted to it still reaches the handler.
   // False when the window could not be made: creation_error() says why.
   bool create(message_handler& handler, const char* class_name, const char* caption, UINT class_style = 0,
-              DWORD style = WS_OVERLAPPEDWINDOW, DWORD ex_style = 0, SIZE centred_client = {});
+              DWORD style = WS_OVERLAPPEDWINDOW, DWORD ex_style = 0, const first_place& place = {});
   HWND handle() const { return handle_; }
   // The system error code of a failed create, 0 when the system gave none.
   unsigned long creation_error() const { return creation_error_; }

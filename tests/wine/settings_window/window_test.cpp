@@ -524,10 +524,10 @@ TEST(window_creation, clearing_the_big_icon_leaves_none_whether_one_was_set_or_n
   UnregisterClassA("sy_icon_window", GetModuleHandleW(nullptr));
 }
 
-// A window made with its client size, centred, stands where it ends up from
-// the start: the client size and the centring that follow move nothing. A
-// window made at its default place gets both from them.
-TEST(window_creation, a_window_made_centred_with_its_client_size_is_already_in_place) {
+// A window made with its client size and place stands where it ends up from
+// the start: the client size and the placing that follow move nothing. A
+// window made at the default place gets both from them.
+TEST(window_creation, a_window_made_with_its_client_size_and_place_is_already_there) {
   struct counting_handler : sy::message_handler {
     int placings = 0;
     bool handle_message(UINT message, WPARAM, LPARAM, LRESULT&) override {
@@ -536,22 +536,41 @@ TEST(window_creation, a_window_made_centred_with_its_client_size_is_already_in_p
     }
   } handler;
   const SIZE client{421, 370};
-  for (const bool made_in_place : {true, false}) {
-    SCOPED_TRACE(made_in_place ? "made centred" : "made at the default place");
+  const POINT corner{200, 108};
+  struct place_case {
+    const char* name;
+    sy::first_place place;
+    bool centred;  // else at `corner`
+    int placings;  // afterwards
+  } cases[] = {{"made centred", {client}, true, 0},
+               {"made at a corner", {client, false, corner}, false, 0},
+               {"made at the default place, then centred", {}, true, 2},
+               {"made at the default place, then moved", {}, false, 2}};
+  for (const place_case& c : cases) {
+    SCOPED_TRACE(c.name);
     sy::top_window window;
     ASSERT_TRUE(window.create(handler, "sy_placed_window", "placed", 0, sy::DIALOG_FRAME_STYLE,
-                              sy::DIALOG_FRAME_EX_STYLE, made_in_place ? client : SIZE{}));
+                              sy::DIALOG_FRAME_EX_STYLE, c.place));
     handler.placings = 0;
     window.set_client_size(client.cx, client.cy);
-    window.centre_on_screen();
-    EXPECT_EQ(handler.placings, made_in_place ? 0 : 2);
+    if (c.centred) {
+      window.centre_on_screen();
+    } else {
+      window.move_to(corner.x, corner.y);
+    }
+    EXPECT_EQ(handler.placings, c.placings);
     RECT inside{}, outside{};
     GetClientRect(window.handle(), &inside);
     GetWindowRect(window.handle(), &outside);
     EXPECT_EQ(inside.right, window.scale(client.cx));
     EXPECT_EQ(inside.bottom, window.scale(client.cy));
-    EXPECT_EQ(outside.left, (GetSystemMetrics(SM_CXSCREEN) - (outside.right - outside.left)) / 2);
-    EXPECT_EQ(outside.top, (GetSystemMetrics(SM_CYSCREEN) - (outside.bottom - outside.top)) / 2);
+    if (c.centred) {
+      EXPECT_EQ(outside.left, (GetSystemMetrics(SM_CXSCREEN) - (outside.right - outside.left)) / 2);
+      EXPECT_EQ(outside.top, (GetSystemMetrics(SM_CYSCREEN) - (outside.bottom - outside.top)) / 2);
+    } else {
+      EXPECT_EQ(outside.left, window.scale(corner.x));
+      EXPECT_EQ(outside.top, window.scale(corner.y));
+    }
     window.destroy();
   }
   UnregisterClassA("sy_placed_window", GetModuleHandleW(nullptr));
