@@ -76,7 +76,7 @@ bool editor_form::build_editor_form(std::wstring argument) {
   file_argument = std::move(argument);
   // No close command: the only ways out are the two menu commands.
   if (!main_window.create(*this, WINDOW_CLASS, TITLE, CS_NOCLOSE, DIALOG_FRAME_STYLE, DIALOG_FRAME_EX_STYLE,
-                          first_place{RESTORED_CLIENT, false, RESTORED_CORNER})) {
+                          first_place::at(RESTORED_CORNER, RESTORED_CLIENT))) {
     return false;
   }
   HWND window = main_window.handle();

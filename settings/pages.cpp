@@ -43,7 +43,7 @@ drop_down with_items(drop_down list, std::initializer_list<const char*> items) {
 bool settings_form::create_window() {
   // No close command: the only ways out are "确认" and "放弃".
   if (!settings_window.create(*this, WINDOW_CLASS, WINDOW_CAPTION, CS_NOCLOSE, DIALOG_FRAME_STYLE,
-                              DIALOG_FRAME_EX_STYLE, first_place{{CLIENT_WIDTH, CLIENT_HEIGHT}})) {
+                              DIALOG_FRAME_EX_STYLE, first_place::centred_on_screen({CLIENT_WIDTH, CLIENT_HEIGHT}))) {
     return false;
   }
   settings_window.set_client_size(CLIENT_WIDTH, CLIENT_HEIGHT);

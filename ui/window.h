@@ -40,6 +40,9 @@ struct first_place {
   SIZE client{};
   bool centred = true;
   POINT corner{};  // where not centred
+
+  static first_place centred_on_screen(SIZE client) { return {client, true, {}}; }
+  static first_place at(POINT corner, SIZE client) { return {client, false, corner}; }
 };
 
 class top_window {

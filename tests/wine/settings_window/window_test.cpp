@@ -542,8 +542,8 @@ TEST(window_creation, a_window_made_with_its_client_size_and_place_is_already_th
     sy::first_place place;
     bool centred;  // else at `corner`
     int placings;  // afterwards
-  } cases[] = {{"made centred", {client}, true, 0},
-               {"made at a corner", {client, false, corner}, false, 0},
+  } cases[] = {{"made centred", sy::first_place::centred_on_screen(client), true, 0},
+               {"made at a corner", sy::first_place::at(corner, client), false, 0},
                {"made at the default place, then centred", {}, true, 2},
                {"made at the default place, then moved", {}, false, 2}};
   for (const place_case& c : cases) {
