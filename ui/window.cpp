@@ -101,8 +101,8 @@ bool top_window::create(message_handler& handler, const char* class_name, const 
     // Should the window come out at another, set_client_size, move_to and
     // centre_on_screen place it again.
     const int dpi = screen_dpi();
-    const RECT outer =
-        outer_for_client(MulDiv(place.client.cx, dpi, 96), MulDiv(place.client.cy, dpi, 96), style, ex_style, false, dpi);
+    const int client_width = MulDiv(place.client.cx, dpi, 96), client_height = MulDiv(place.client.cy, dpi, 96);
+    const RECT outer = outer_for_client(client_width, client_height, style, ex_style, false, dpi);
     width = outer.right - outer.left;
     height = outer.bottom - outer.top;
     const POINT corner = place.centred ? centred_corner(width, height)

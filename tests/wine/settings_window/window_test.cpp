@@ -328,8 +328,8 @@ TEST(drop_down_fitting, lands_on_the_closed_height_from_a_right_or_a_wrong_offse
   HWND top = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED, 0, 0, 400, 400, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(top, nullptr);
   const auto make_list = [top] {
-    HWND list = CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | CBS_DROPDOWNLIST | CBS_NOINTEGRALHEIGHT | WS_VSCROLL, 10,
-                                10, 100, 200, top, nullptr, nullptr, nullptr);
+    const DWORD style = WS_CHILD | CBS_DROPDOWNLIST | CBS_NOINTEGRALHEIGHT | WS_VSCROLL;
+    HWND list = CreateWindowExW(0, L"COMBOBOX", L"", style, 10, 10, 100, 200, top, nullptr, nullptr, nullptr);
     SendMessageW(list, WM_SETFONT, WPARAM(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
     return list;
   };
