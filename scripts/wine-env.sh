@@ -17,6 +17,19 @@ sy_wine_env() {
   export SY_WINESERVER=/usr/lib/wine/wineserver
 }
 
+# One step of making a prefix, its output dropped. A step that fails says
+# which it was: under set -e the calling script would otherwise end without
+# a word, and its test with it.
+sy_prefix_step() {
+  local what=$1 status=0
+  shift
+  "$@" >/dev/null 2>&1 || status=$?
+  if [ "$status" != 0 ]; then
+    echo "making the Wine prefix $WINEPREFIX: $what failed (exit $status)" >&2
+    return "$status"
+  fi
+}
+
 # Creates the prefix once, under a lock so that parallel tests do not race.
 sy_wine_prefix_ready() {
   local here
@@ -28,20 +41,22 @@ sy_wine_prefix_ready() {
       "$SY_WINE" wineboot -i >/dev/null 2>&1 || true
       # Without a window manager under Xvfb, managed windows make every close
       # wait about two seconds.
-      "$SY_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+      sy_prefix_step "setting windows unmanaged" \
+        "$SY_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f
       # One known font for every window, so text widths are the same on every run.
       local face
       face=$(fc-match -f '%{family[0]}' 'WenQuanYi Micro Hei' 2>/dev/null || echo 'WenQuanYi Micro Hei')
       for name in 宋体 SimSun 新宋体 NSimSun; do
-        "$SY_WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$name" /t REG_SZ /d "$face" /f >/dev/null 2>&1
+        sy_prefix_step "replacing the font $name" \
+          "$SY_WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$name" /t REG_SZ /d "$face" /f
       done
       # A display of another scale (SY_WINE_LOGPIXELS, e.g. 144 for 150 %):
       # Wine 8 takes the DPI from here, as its winecfg sets it.
       if [ -n "${SY_WINE_LOGPIXELS:-}" ]; then
-        "$SY_WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$SY_WINE_LOGPIXELS" /f \
-          >/dev/null 2>&1
+        sy_prefix_step "setting the display scale" \
+          "$SY_WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$SY_WINE_LOGPIXELS" /f
       fi
-      "$SY_WINESERVER" -w
+      sy_prefix_step "waiting for its Wine to end" "$SY_WINESERVER" -w
       touch "$WINEPREFIX/.sy-ready"
     fi
   ) 9>"$WINEPREFIX.lock"

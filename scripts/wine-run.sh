@@ -32,6 +32,11 @@ wait "$program" || status=$?
 # A signal ends the wait early: wait again for the program's own end.
 wait "$program" 2>/dev/null || true
 cat "$out"
+if [ "$status" != 0 ] && [ ! -s "$out" ]; then
+  # A program that ends before it prints anything (a loader or start-up
+  # failure) says nothing itself, and Wine's own messages are off.
+  echo "wine-run.sh: $1 ended with status $status and printed nothing (Wine's messages: WINEDEBUG=err+all)" >&2
+fi
 rm -f "$out"
 if [ -n "${SY_OWN_SCREEN:-}" ]; then
   # The prefix's Wine must be gone before its screen is: the next run
