@@ -28,6 +28,12 @@ constexpr size_t NEW_SIZE = 5u << 19;
 // The other program's line, after a line end of its own: the file it found
 // may end inside a line.
 const std::string THEIR_LINE = "\r\nzzzz 外来词\r\n";
+// Saves to kill before giving up on tearing one. A kill lands where it
+// lands: on a busy machine the save often ends first, and about one try in
+// five tears the file. Ten tries then all missed about one run in nine;
+// forty miss about one in seven thousand. A miss costs a fraction of a
+// second.
+constexpr int KILL_ATTEMPTS = 40;
 
 // A table of whole lines, ending in a line end.
 std::string whole_lines(std::string table) {
@@ -74,7 +80,7 @@ std::optional<std::string> killed_save_then_other_write(const std::string& path,
   if (holder == INVALID_HANDLE_VALUE) return std::nullopt;
   const std::string new_content = generated_table(2, NEW_SIZE);
   std::optional<std::string> theirs;
-  for (int attempt = 0; attempt < 10 && !theirs; ++attempt) {
+  for (int attempt = 0; attempt < KILL_ATTEMPTS && !theirs; ++attempt) {
     const HANDLE ready = CreateEventA(nullptr, FALSE, FALSE, "sy_interrupted_save_e2e");
     child_process driver(bin_dir() + "sy_save_driver.exe",
                          "\"" + path + "\" 2 " + std::to_string(NEW_SIZE) + " sy_interrupted_save_e2e");
