@@ -106,8 +106,8 @@ bool editor_form::build_editor_form(std::wstring argument) {
   on_size();
   finder.attach(window, text_area);
 
-  // Fixed at the maximised size it has now.
-  main_window.change_style(WS_THICKFRAME, 0);
+  // Fixed at the maximised size it has now; the sizing border it keeps
+  // (DIALOG_FRAME_STYLE) shows no sizing cursor from here on.
   main_window.fix_size();
 
   load_file();

@@ -158,11 +158,6 @@ void top_window::move_to(int x, int y) const {
   SetWindowPos(handle_, nullptr, scale(x), scale(y), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void top_window::change_style(LONG_PTR add, LONG_PTR remove) const {
-  SetWindowLongPtrW(handle_, GWL_STYLE, (GetWindowLongPtrW(handle_, GWL_STYLE) | add) & ~remove);
-  SetWindowPos(handle_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-}
-
 void top_window::set_font(const char* face, int height) {
   if (font_) DeleteObject(font_);
   font_face_ = wide_from_gbk(face);

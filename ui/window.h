@@ -84,8 +84,6 @@ class top_window {
   void set_client_size(int width, int height);
   // Places the outer top-left corner, as at 96 DPI from the screen's corner.
   void move_to(int x, int y) const;
-  // Style changes take effect on the frame at once.
-  void change_style(LONG_PTR add, LONG_PTR remove) const;
   // Creates the font (face in GBK, default attributes otherwise; height as
   // at 96 DPI) and gives it to the window; controls created later take it
   // from the window. Made anew when the DPI changes. Freed with this object.
