@@ -13,9 +13,7 @@
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int) {
   const int children = std::max(1, _wtoi(arguments));
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
+  const int dpi = sy_bench::screen_dpi();
   const auto s = [dpi](int value) { return MulDiv(value, dpi, 96); };
 
   WNDCLASSW window_class{};

@@ -59,9 +59,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int) {
   INITCOMMONCONTROLSEX classes{sizeof classes, ICC_WIN95_CLASSES | ICC_TAB_CLASSES};
   InitCommonControlsEx(&classes);
 
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
+  const int dpi = sy_bench::screen_dpi();
   HFONT font = sy_bench::dialog_font(dpi);
 
   std::vector<HWND> made(tree.size(), nullptr);

@@ -6,6 +6,14 @@
 
 namespace sy_bench {
 
+// The screen's DPI, which the dialog takes too.
+inline int screen_dpi() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
 // 宋体 of a 12-pixel cell at 96 DPI, scaled to the display: the dialog's face.
 inline HFONT dialog_font(int dpi) {
   LOGFONTW font_spec{};
