@@ -17,46 +17,58 @@ sy_wine_env() {
   export SY_WINESERVER=/usr/lib/wine/wineserver
 }
 
-# One step of making a prefix, its output dropped. A step that fails says
-# which it was: under set -e the calling script would otherwise end without
-# a word, and its test with it.
-sy_prefix_step() {
-  local what=$1 status=0
-  shift
-  "$@" >/dev/null 2>&1 || status=$?
-  if [ "$status" != 0 ]; then
-    echo "making the Wine prefix $WINEPREFIX: $what failed (exit $status)" >&2
-    return "$status"
+# The settings every prefix is made with, as a registry file (UTF-16, as
+# reg.exe reads names that are not ASCII).
+sy_prefix_settings() {
+  local face name
+  # Without a window manager under Xvfb, managed windows make every close
+  # wait about two seconds.
+  printf 'Windows Registry Editor Version 5.00\r\n\r\n'
+  printf '[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Managed"="N"\r\n\r\n'
+  # One known font for every window, so text widths are the same on every run.
+  face=$(fc-match -f '%{family[0]}' 'WenQuanYi Micro Hei' 2>/dev/null || echo 'WenQuanYi Micro Hei')
+  printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
+  for name in 宋体 SimSun 新宋体 NSimSun; do
+    printf '"%s"="%s"\r\n' "$name" "$face"
+  done
+  # A display of another scale (SY_WINE_LOGPIXELS, e.g. 144 for 150 %):
+  # Wine 8 takes the DPI from here, as its winecfg sets it.
+  if [ -n "${SY_WINE_LOGPIXELS:-}" ]; then
+    printf '\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"LogPixels"=dword:%08x\r\n' "$SY_WINE_LOGPIXELS"
   fi
+}
+
+# One step of making a prefix. A step that fails says which it was and what
+# it printed: under set -e the calling script would otherwise end without a
+# word, and its test with it. An import writes the same values each time, so
+# it may be tried again: on a loaded machine, a registry step of a new prefix
+# has now and then ended with status 1.
+sy_prefix_step() {
+  local what=$1 tries=$2 status out try
+  shift 2
+  for ((try = 1; try <= tries; ++try)); do
+    status=0
+    out=$("$@" 2>&1) || status=$?
+    [ "$status" != 0 ] || return 0
+    echo "making the Wine prefix $WINEPREFIX: $what failed (exit $status, try $try of $tries)${out:+, printing:}" >&2
+    [ -z "$out" ] || printf '%s\n' "$out" | sed 's/^/  /' >&2
+  done
+  return "$status"
 }
 
 # Creates the prefix once, under a lock so that parallel tests do not race.
 sy_wine_prefix_ready() {
-  local here
-  here=$(dirname "${BASH_SOURCE[0]}")
   mkdir -p "$(dirname "$WINEPREFIX")"
   (
     flock 9
     if [ ! -f "$WINEPREFIX/.sy-ready" ]; then
       "$SY_WINE" wineboot -i >/dev/null 2>&1 || true
-      # Without a window manager under Xvfb, managed windows make every close
-      # wait about two seconds.
-      sy_prefix_step "setting windows unmanaged" \
-        "$SY_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f
-      # One known font for every window, so text widths are the same on every run.
-      local face
-      face=$(fc-match -f '%{family[0]}' 'WenQuanYi Micro Hei' 2>/dev/null || echo 'WenQuanYi Micro Hei')
-      for name in 宋体 SimSun 新宋体 NSimSun; do
-        sy_prefix_step "replacing the font $name" \
-          "$SY_WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$name" /t REG_SZ /d "$face" /f
-      done
-      # A display of another scale (SY_WINE_LOGPIXELS, e.g. 144 for 150 %):
-      # Wine 8 takes the DPI from here, as its winecfg sets it.
-      if [ -n "${SY_WINE_LOGPIXELS:-}" ]; then
-        sy_prefix_step "setting the display scale" \
-          "$SY_WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$SY_WINE_LOGPIXELS" /f
-      fi
-      sy_prefix_step "waiting for its Wine to end" "$SY_WINESERVER" -w
+      # One program for all settings: each Wine program started costs a
+      # fraction of a second, more on a loaded machine.
+      { printf '\xff\xfe'; sy_prefix_settings | iconv -f UTF-8 -t UTF-16LE; } >"$WINEPREFIX/drive_c/sy-settings.reg"
+      sy_prefix_step "importing its settings" 3 "$SY_WINE" reg import 'C:\sy-settings.reg'
+      rm "$WINEPREFIX/drive_c/sy-settings.reg"
+      sy_prefix_step "waiting for its Wine to end" 1 "$SY_WINESERVER" -w
       touch "$WINEPREFIX/.sy-ready"
     fi
   ) 9>"$WINEPREFIX.lock"
