@@ -44,14 +44,17 @@ sy_prefix_settings() {
 # it may be tried again: on a loaded machine, a registry step of a new prefix
 # has now and then ended with status 1.
 sy_prefix_step() {
-  local what=$1 tries=$2 status out try
+  local what=$1 tries=$2 status out text try
   shift 2
   for ((try = 1; try <= tries; ++try)); do
     status=0
     out=$("$@" 2>&1) || status=$?
     [ "$status" != 0 ] || return 0
     echo "making the Wine prefix $WINEPREFIX: $what failed (exit $status, try $try of $tries)${out:+, printing:}" >&2
-    [ -z "$out" ] || printf '%s\n' "$out" | sed 's/^/  /' >&2
+    # Wine's console programs print in the prefix's code page: GBK in zh_CN.
+    text=$(printf '%s' "$out" | iconv -f GBK -t UTF-8 2>/dev/null) || text=$out
+    [ -z "$text" ] || printf '%s\n' "$text" | sed 's/^/  /' >&2
+    ((try == tries)) || sleep 1  # whatever was starting gets a moment
   done
   return "$status"
 }
