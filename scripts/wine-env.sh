@@ -65,7 +65,9 @@ sy_wine_prefix_ready() {
   (
     flock 9
     if [ ! -f "$WINEPREFIX/.sy-ready" ]; then
-      "$SY_WINE" wineboot -i >/dev/null 2>&1 || true
+      # A failed start is told but not fatal: the import below shows whether
+      # the prefix can be used.
+      sy_prefix_step "starting it (wineboot)" 1 "$SY_WINE" wineboot -i || true
       # One program for all settings: each Wine program started costs a
       # fraction of a second, more on a loaded machine.
       { printf '\xff\xfe'; sy_prefix_settings | iconv -f UTF-8 -t UTF-16LE; } >"$WINEPREFIX/drive_c/sy-settings.reg"
