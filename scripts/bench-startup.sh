@@ -2,10 +2,11 @@
 # The settings dialog's start-up against a bare window with as many child
 # windows: builds both (with SY_BENCH), strips them as the packages do,
 # installs the demo settings in a Wine prefix of the chosen display scale,
-# starts them in turn round after round and prints the median times and their
-# ratio (target: at most 1.2 x). Programs given with --also run as they are.
-#   scripts/bench-startup.sh                 # x86_64 build, 96 DPI, 15 rounds
-#   scripts/bench-startup.sh --x86 --dpi 144 --rounds 9
+# starts them round after round, in balanced orders, and prints the median
+# times and their ratios (target: at most 1.2 x the bare window). Programs
+# given with --also run as they are.
+#   scripts/bench-startup.sh                 # x86_64 build, 96 DPI, 16 rounds
+#   scripts/bench-startup.sh --x86 --dpi 144 --rounds 8
 #   SY_BENCH_DIR=build/mine scripts/bench-startup.sh
 #   scripts/bench-startup.sh --also old/shuoyun.opt   # another build in the same rounds
 #   scripts/bench-startup.sh --relay 12      # instead: counts of the calls that cost start-up,
@@ -16,7 +17,7 @@ source "$root/scripts/wine-env.sh"
 sy_on_a_display "$0" "$@"
 cd "$root"
 
-preset=windows dpi=96 rounds=15 also=() relay_seconds=0
+preset=windows dpi=96 rounds=16 also=() relay_seconds=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --x86) preset=windows-x86 ;;

@@ -3,16 +3,31 @@
 // there is (check boxes created at their places, at the display's scale, in
 // the window's font), shows the window and runs its message loop until
 // WM_CLOSE. Started by startup_bench_driver; not part of the tests.
-// Usage: startup_bare_window <children>
+// With "common-controls" after the count it first loads the common controls
+// library and registers its classes, as the dialog must for its tab and
+// tooltip controls: the bare window that pays the dialog's library price.
+// Usage: startup_bare_window <children> [common-controls]
 #include "bench/wine/yardstick_window.h"
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cwchar>
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int) {
   const int children = std::max(1, _wtoi(arguments));
+  // Loaded by name, not imported: the plain yardstick must not load it.
+  if (wcsstr(arguments, L"common-controls")) {
+    using init_function = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+    HMODULE library = LoadLibraryW(L"comctl32.dll");
+    const auto init = library ? reinterpret_cast<init_function>(
+                                    reinterpret_cast<void*>(GetProcAddress(library, "InitCommonControlsEx")))
+                              : nullptr;
+    const INITCOMMONCONTROLSEX classes{sizeof classes, ICC_WIN95_CLASSES | ICC_TAB_CLASSES};
+    if (!init || !init(&classes)) return 2;
+  }
   const int dpi = sy_bench::screen_dpi();
   const auto s = [dpi](int value) { return MulDiv(value, dpi, 96); };
 

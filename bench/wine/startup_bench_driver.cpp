@@ -10,6 +10,9 @@
 // ratio, and the ratio of the best times: on a busy machine other work only
 // ever adds to a time, so the best runs are the least disturbed.
 //
+// The bare window runs a second time with the common controls library
+// loaded first, as the dialog must for its tab and tooltip controls: what
+// that library's loading costs is the step from the first to the second.
 // The first start also writes down the dialog's window tree, and a replica
 // of it (startup_replica_window) runs in the same rounds: the dialog's time
 // over the replica's is what its own code costs beyond making its windows.
@@ -104,6 +107,25 @@ std::pair<double, double> median_interval(std::vector<double> values) {
   return {values[low - 1], values[high - 1]};  // 1-based ranks
 }
 
+// The order of the programs in a round: the rows of a balanced Latin square
+// (a Williams design), taken in turn. Over a whole cycle of rows each
+// program runs first equally often and right after each other program
+// equally often, so what a program leaves behind for the next one (its
+// teardown in the window server and the X server, the caches it fills)
+// falls on every program alike. In a plain rotation each program would
+// always follow the same one, and that one's trace would count as its own.
+size_t order_rows(size_t programs) { return programs % 2 ? 2 * programs : programs; }
+
+std::vector<size_t> order_of_round(size_t programs, size_t round) {
+  std::vector<size_t> order(programs);
+  size_t low = 1, high = programs - 1;
+  for (size_t i = 1; i < programs; ++i) order[i] = i % 2 ? low++ : high--;  // 0, 1, n-1, 2, n-2, ...
+  const size_t row = round % order_rows(programs);
+  for (size_t& p : order) p = (p + row) % programs;
+  if (row >= programs) std::reverse(order.begin(), order.end());  // odd counts need the mirrored rows too
+  return order;
+}
+
 std::string base_name(const std::string& path) {
   const size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -135,29 +157,35 @@ int main(int argc, char** argv) {
   }
   const std::string tree_argument = '"' + sy_bench::narrow(tree_path, CP_ACP) + '"';
 
-  // The yardsticks first, then the dialogs; each round starts them in a
-  // rotated order.
+  // The yardsticks first, then the dialogs; each round starts them in its
+  // row's order.
   struct program {
     std::string label, path, arguments;
   };
   std::vector<program> programs{{"bare window", argv[2], std::to_string(first.children)},
+                                {"bare + common controls", argv[2], std::to_string(first.children) + " common-controls"},
                                 {"replica of its windows", argv[3], tree_argument}};
   for (const std::string& dialog : dialogs) programs.push_back({base_name(dialog), dialog, ""});
-  const size_t yardsticks = 2;
+  const size_t yardsticks = 3;
   for (size_t p = 1; p < programs.size(); ++p) start_and_close(programs[p].path, programs[p].arguments);
   start_and_close(programs[0].path, programs[0].arguments);
 
   std::vector<std::vector<double>> times(programs.size());
   std::vector<std::vector<double>> ratios(programs.size() * yardsticks);  // [p * yardsticks + y]
   std::vector<std::vector<double>> to_first_dialog(programs.size());  // the other builds, round by round
+  int dropped = 0;
   for (int r = 0; r < rounds; ++r) {
     std::vector<double> this_round(programs.size(), -1);
-    for (size_t k = 0; k < programs.size(); ++k) {
-      const size_t p = (k + size_t(r)) % programs.size();
+    bool complete = true;
+    for (const size_t p : order_of_round(programs.size(), size_t(r))) {
       const run timed = start_and_close(programs[p].path, programs[p].arguments);
       if (timed.seconds < 0) {
         std::fprintf(stderr, "%s never became ready in round %d\n", programs[p].label.c_str(), r + 1);
-        return 1;
+        // A yardstick is made of Wine's windows alone: a rare crash inside
+        // Wine costs its round, not the run. A dialog that fails ends it.
+        if (p >= yardsticks) return 1;
+        complete = false;
+        break;
       }
       if (p < yardsticks && timed.children != first.children) {
         std::fprintf(stderr, "the %s has %d child windows, not %d\n", programs[p].label.c_str(), timed.children,
@@ -165,15 +193,22 @@ int main(int argc, char** argv) {
         return 1;
       }
       this_round[p] = timed.seconds;
-      times[p].push_back(timed.seconds);
+    }
+    if (!complete) {
+      ++dropped;
+      continue;
     }
     for (size_t p = 0; p < programs.size(); ++p) {
+      times[p].push_back(this_round[p]);
       for (size_t y = 0; y < yardsticks; ++y) ratios[p * yardsticks + y].push_back(this_round[p] / this_round[y]);
       if (p > yardsticks) to_first_dialog[p].push_back(this_round[p] / this_round[yardsticks]);
     }
   }
 
-  std::printf("child windows: %d; rounds: %d (median of each)\n", first.children, rounds);
+  if (dropped == rounds) return 1;
+  std::printf("child windows: %d; rounds: %d (median of each; the order is balanced over every %zu rounds)\n",
+              first.children, rounds - dropped, order_rows(programs.size()));
+  if (dropped) std::printf("rounds dropped because a yardstick never became ready: %d\n", dropped);
   std::printf("%-28s %10s %10s %10s %10s\n", "program", "median ms", "best ms", "ratio", "best ratio");
   const auto best_of = [&](size_t p) { return *std::min_element(times[p].begin(), times[p].end()); };
   for (size_t p = 0; p < programs.size(); ++p) {
@@ -183,14 +218,17 @@ int main(int argc, char** argv) {
   }
   for (size_t p = yardsticks; p < programs.size(); ++p) {
     const std::vector<double>& to_bare = ratios[p * yardsticks];
-    const std::vector<double>& to_replica = ratios[p * yardsticks + 1];
+    const std::vector<double>& to_library = ratios[p * yardsticks + 1];
+    const std::vector<double>& to_replica = ratios[p * yardsticks + 2];
     const auto [bare_low, bare_high] = median_interval(to_bare);
+    const auto [library_low, library_high] = median_interval(to_library);
     const auto [replica_low, replica_high] = median_interval(to_replica);
-    std::printf("median of the rounds' own ratios, %s: %.2fx (to the bare window), %.2fx (to the replica)\n",
-                programs[p].label.c_str(), median(to_bare), median(to_replica));
+    std::printf("median of the rounds' own ratios, %s: %.2fx (to the bare window), %.2fx (to it with the common "
+                "controls), %.2fx (to the replica)\n",
+                programs[p].label.c_str(), median(to_bare), median(to_library), median(to_replica));
     if (bare_high > 0) {
-      std::printf("  95 %% interval of those medians: %.2f-%.2fx and %.2f-%.2fx\n", bare_low, bare_high, replica_low,
-                  replica_high);
+      std::printf("  95 %% interval of those medians: %.2f-%.2fx, %.2f-%.2fx and %.2f-%.2fx\n", bare_low, bare_high,
+                  library_low, library_high, replica_low, replica_high);
     }
   }
   // Another build against this one, round by round: the finest comparison
