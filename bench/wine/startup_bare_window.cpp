@@ -20,11 +20,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int) {
   const int children = std::max(1, _wtoi(arguments));
   // Loaded by name, not imported: the plain yardstick must not load it.
   if (wcsstr(arguments, L"common-controls")) {
-    using init_function = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-    HMODULE library = LoadLibraryW(L"comctl32.dll");
-    const auto init = library ? reinterpret_cast<init_function>(
-                                    reinterpret_cast<void*>(GetProcAddress(library, "InitCommonControlsEx")))
-                              : nullptr;
+    const HMODULE library = LoadLibraryW(L"comctl32.dll");
+    const FARPROC found = library ? GetProcAddress(library, "InitCommonControlsEx") : nullptr;
+    const auto init = reinterpret_cast<BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*)>(reinterpret_cast<void*>(found));
     const INITCOMMONCONTROLSEX classes{sizeof classes, ICC_WIN95_CLASSES | ICC_TAB_CLASSES};
     if (!init || !init(&classes)) return 2;
   }
