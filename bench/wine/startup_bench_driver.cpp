@@ -61,6 +61,12 @@ run start_and_close(const std::string& program, const std::string& arguments, bo
   if (!sy_bench::start_program(program, arguments, process)) return result;
   HWND window = nullptr;
   while (seconds_now() - start < READY_LIMIT_SECONDS) {
+    // Asleep until the program first waits for input, which it does once its
+    // loop has run out of messages: asking the window server about its
+    // windows every millisecond would take the server's time from the very
+    // program that is being timed.
+    const double left = READY_LIMIT_SECONDS - (seconds_now() - start);
+    WaitForInputIdle(process.hProcess, DWORD(std::max(0.0, left) * 1000));
     if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) break;
     window = sy_bench::shown_window_of(process.dwProcessId);
     DWORD_PTR answer = 0;
