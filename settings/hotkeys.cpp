@@ -9,6 +9,7 @@ namespace sy {
 void settings_form::build_key_table() { key_table = standard_key_table(); }
 
 void settings_form::fill_hotkey_list() {
+  const list_filling filling(hotkey_combo);
   hotkey_combo.clear();
   for (const key_entry& key : key_table) hotkey_combo.add_item(key.name);
   // A code outside the table leaves the list without a selection; confirming

@@ -45,9 +45,11 @@ std::wstring system_error_text(unsigned long error) {
 
 void settings_form::load_settings() {
   // A copy of old content that a killed save left is named before the file
-  // is read, so the user knows where it is.
-  tell_about_kept_copies(settings_window.handle(), settings_path);
-  const ini_load_result loaded = load_ini_file(settings_path);
+  // is read, so the user knows where it is. That step has repaired the file
+  // as load_ini_file would: here it is only read.
+  ini_load_result loaded;
+  loaded.error = tell_about_kept_copies(settings_window.handle(), settings_path);
+  if (loaded.error == 0) loaded = read_ini_file(settings_path);
   // A file that exists but cannot be read shows the defaults; remembering
   // why keeps "确认" from writing those defaults over the user's settings.
   settings_read_error = loaded.error;

@@ -33,6 +33,7 @@ number_edit with_text(number_edit edit, const char* text) {
 }
 
 drop_down with_items(drop_down list, std::initializer_list<const char*> items) {
+  const list_filling filling(list);
   for (const char* item : items) list.add_item(item);
   list.select(0);
   return list;

@@ -154,6 +154,7 @@ bool same_file_name(const std::string& a, const std::string& b) {
 // input method names its skin in shuoyun.ini, a GBK file, so a file whose
 // name GBK cannot hold could never be chosen: it is not offered.
 void fill_skin_list(const settings_form& f, const drop_down& list, const std::string& stored_name) {
+  const list_filling filling(list);
   list.clear();
   WIN32_FIND_DATAW entry;
   const HANDLE search = FindFirstFileW(file_api_path(skin_pattern_for(f.install_directory)).c_str(), &entry);

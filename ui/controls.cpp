@@ -242,6 +242,15 @@ void drop_down::fit_list_height() const {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+list_filling::list_filling(const drop_down& list) : list_(list.handle()) {
+  SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
+}
+
+list_filling::~list_filling() {
+  SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list_, nullptr, TRUE);
+}
+
 push_button push_button::create(HWND parent, const char* caption, int x, int y, int width, int height) {
   return push_button(create_child(parent, L"BUTTON", caption, BS_PUSHBUTTON | WS_TABSTOP, {x, y, width, height}));
 }

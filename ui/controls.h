@@ -152,6 +152,21 @@ class drop_down : public control {
   void fit_list_height() const;
 };
 
+// While it lives, items go into the list without its drawing each one: a
+// list that draws invalidates itself for every item added or removed, and
+// under Wine each invalidation is a round trip to the window server, shown
+// or hidden. The list is invalidated once when the guard ends.
+class list_filling {
+ public:
+  explicit list_filling(const drop_down& list);
+  ~list_filling();
+  list_filling(const list_filling&) = delete;
+  list_filling& operator=(const list_filling&) = delete;
+
+ private:
+  HWND list_;
+};
+
 class panel : public coloured_control {
  public:
   using coloured_control::coloured_control;

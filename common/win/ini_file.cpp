@@ -38,10 +38,16 @@ DWORD read_whole_file(HANDLE file, std::string& bytes) {
 }  // namespace
 
 ini_load_result load_ini_file(const std::wstring& path) {
+  if (path.empty()) return {};
+  // A save that was killed halfway may have left the file half written.
+  ini_load_result result;
+  if ((result.error = recover_interrupted_save(path)) != 0) return result;
+  return read_ini_file(path);
+}
+
+ini_load_result read_ini_file(const std::wstring& path) {
   ini_load_result result;
   if (path.empty()) return result;
-  // A save that was killed halfway may have left the file half written.
-  if ((result.error = recover_interrupted_save(path)) != 0) return result;
   // Others may keep the file open, the input method above all; reading must
   // never stand in their way.
   const HANDLE file = CreateFileW(file_api_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

@@ -25,6 +25,10 @@ struct ini_load_result {
 // or the settings in it would be lost.
 ini_load_result load_ini_file(const std::wstring& path);
 
+// load_ini_file without its first step, the repair of what a killed save
+// left: for a caller that has just made it (tell_about_kept_copies).
+ini_load_result read_ini_file(const std::wstring& path);
+
 // Writes the document's bytes as the whole file (save_file_safely):
 // 0, or the system error code with the file unchanged.
 DWORD save_ini_file(const std::wstring& path, const ini_document& document);

@@ -33,14 +33,15 @@ std::wstring notice_text(const kept_copy& copy) {
 
 }  // namespace
 
-void tell_about_kept_copies(HWND owner, const std::wstring& path) {
-  if (path.empty()) return;
+DWORD tell_about_kept_copies(HWND owner, const std::wstring& path) {
+  if (path.empty()) return 0;
   save_failure found;
-  recover_interrupted_save(path, &found);
+  const DWORD error = recover_interrupted_save(path, &found);
   for (const kept_copy& copy : found.kept) {
     MessageBoxW(owner, notice_text(copy).c_str(), L"信息", MB_OK | MB_ICONWARNING);
     mark_kept_copy_told(copy);
   }
+  return error;
 }
 
 }  // namespace sy

@@ -404,6 +404,21 @@ TEST_F(failed_save, file_unreadable_when_the_dialog_opened) {
   expect_refused(ERROR_SHARING_VIOLATION, STORED);
 }
 
+// A killed save left its companions beside the file, and another program
+// is writing the file as the dialog opens: whether the file is whole cannot
+// be checked, so the dialog holds what it read no more than an unreadable
+// file, even though the file itself could be read.
+TEST_F(failed_save, file_uncheckable_after_a_killed_save_when_the_dialog_opened) {
+  install.write_file("shuoyun.ini", STORED);
+  install.write_file("~sy0000.tmp", "");
+  const HANDLE writer =
+      CreateFileA(install.settings_path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  open(nullptr);
+  CloseHandle(writer);
+  expect_refused(ERROR_SHARING_VIOLATION, STORED);
+}
+
 TEST_F(failed_save, ok_tells_the_user_and_a_later_ok_saves_the_same_choices) {
   install.register_directory("系统目录98");
   open(STORED, "98 0");

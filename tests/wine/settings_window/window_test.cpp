@@ -359,6 +359,39 @@ TEST(drop_down_fitting, lands_on_the_closed_height_from_a_right_or_a_wrong_offse
   DestroyWindow(top);
 }
 
+// A list filled with its drawing off draws again once the filling is over:
+// an item added then to the opened list marks it for painting, and the list
+// stays visible.
+TEST(list_filling, leaves_the_list_drawing_its_changes) {
+  HWND top = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 400, 400, nullptr, nullptr,
+                             nullptr, nullptr);
+  ASSERT_NE(top, nullptr);
+  const DWORD style = WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_NOINTEGRALHEIGHT | WS_VSCROLL;
+  const sy::drop_down list(CreateWindowExW(0, L"COMBOBOX", L"", style, 10, 10, 100, 200, top, nullptr, nullptr, nullptr));
+  {
+    const sy::list_filling filling(list);
+    for (const char* item : {"一", "二", "三"}) list.add_item(item);
+    list.select(1);
+  }
+  EXPECT_EQ(list.count(), 3);
+  EXPECT_EQ(list.selected_index(), 1);
+  EXPECT_TRUE(IsWindowVisible(list.handle()));
+
+  SendMessageW(list.handle(), CB_SHOWDROPDOWN, TRUE, 0);
+  pump_messages();
+  COMBOBOXINFO parts{};
+  parts.cbSize = sizeof parts;
+  ASSERT_TRUE(GetComboBoxInfo(list.handle(), &parts));
+  ASSERT_TRUE(IsWindowVisible(parts.hwndList));
+  UpdateWindow(parts.hwndList);
+  ValidateRect(parts.hwndList, nullptr);
+  list.add_item("四");
+  RECT pending{};
+  EXPECT_TRUE(GetUpdateRect(parts.hwndList, &pending, FALSE));
+  SendMessageW(list.handle(), CB_SHOWDROPDOWN, FALSE, 0);
+  DestroyWindow(top);
+}
+
 TEST_F(window_test, a_number_field_takes_any_text) {
   SendMessageA(form->speaker_tone_edit.handle(), WM_SETTEXT, 0, LPARAM(""));
   for (char c : std::string("abc-1x")) SendMessageA(form->speaker_tone_edit.handle(), WM_CHAR, WPARAM(c), 0);
