@@ -242,11 +242,15 @@ void drop_down::fit_list_height() const {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-list_filling::list_filling(const drop_down& list) : list_(list.handle()) {
-  SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
+// A hidden list is left drawing: where a control hands WM_SETREDRAW to the
+// default window procedure, turning drawing back on also sets WS_VISIBLE.
+list_filling::list_filling(const drop_down& list)
+    : list_((GetWindowLongPtrW(list.handle(), GWL_STYLE) & WS_VISIBLE) ? list.handle() : nullptr) {
+  if (list_) SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
 }
 
 list_filling::~list_filling() {
+  if (!list_) return;
   SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list_, nullptr, TRUE);
 }

@@ -164,7 +164,7 @@ class list_filling {
   list_filling& operator=(const list_filling&) = delete;
 
  private:
-  HWND list_;
+  HWND list_;  // null: a hidden list, left drawing
 };
 
 class panel : public coloured_control {
