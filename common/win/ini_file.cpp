@@ -38,10 +38,8 @@ DWORD read_whole_file(HANDLE file, std::string& bytes) {
 }  // namespace
 
 ini_load_result load_ini_file(const std::wstring& path) {
-  if (path.empty()) return {};
   // A save that was killed halfway may have left the file half written.
-  ini_load_result result;
-  if ((result.error = recover_interrupted_save(path)) != 0) return result;
+  if (const DWORD error = recover_interrupted_save(path)) return {ini_document(), error};
   return read_ini_file(path);
 }
 

@@ -405,17 +405,17 @@ TEST_F(failed_save, file_unreadable_when_the_dialog_opened) {
 }
 
 // A killed save left its companions beside the file, and another program
-// is writing the file as the dialog opens: whether the file is whole cannot
-// be checked, so the dialog holds what it read no more than an unreadable
-// file, even though the file itself could be read.
+// holds the file, letting others read it but not write it, as the dialog
+// opens: whether the file is whole cannot be checked, so the dialog holds
+// what it read no more than an unreadable file, although it could read it.
 TEST_F(failed_save, file_uncheckable_after_a_killed_save_when_the_dialog_opened) {
   install.write_file("shuoyun.ini", STORED);
   install.write_file("~sy0000.tmp", "");
-  const HANDLE writer =
+  const HANDLE holder =
       CreateFileA(install.settings_path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   open(nullptr);
-  CloseHandle(writer);
+  CloseHandle(holder);
   expect_refused(ERROR_SHARING_VIOLATION, STORED);
 }
 
