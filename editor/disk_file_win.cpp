@@ -97,9 +97,13 @@ bool read_piece(HANDLE file, char* out, DWORD size, DWORD& done) {
 }  // namespace
 
 file_contents read_whole_file(const std::wstring& path) {
-  file_contents result;
   // A save that was killed halfway may have left the file half written.
-  if ((result.error = recover_interrupted_save(path)) != 0) return result;
+  if (const DWORD error = recover_interrupted_save(path)) return {error, {}, {}};
+  return read_repaired_file(path);
+}
+
+file_contents read_repaired_file(const std::wstring& path) {
+  file_contents result;
   HANDLE file = open_for_reading(path);
   if (file == INVALID_HANDLE_VALUE) {
     result.error = GetLastError();

@@ -30,10 +30,16 @@ struct file_contents {
   file_stamp stamp;
 };
 
-// The whole file. Other processes may read it meanwhile but not write it,
+// The whole file, after the repair of what a killed save of it left
+// (recover_interrupted_save), whose error is the result's where it could not
+// check the file. Other processes may read it meanwhile but not write it,
 // so the bytes and the stamp belong together. A file larger than this
 // process can hold in memory gives ERROR_NOT_ENOUGH_MEMORY.
 file_contents read_whole_file(const std::wstring& path);
+
+// read_whole_file without its first step, the repair: for a caller that has
+// just made it (tell_about_kept_copies).
+file_contents read_repaired_file(const std::wstring& path);
 
 // The stamp of the file as it is now, read the same way; error as above.
 DWORD read_file_stamp(const std::wstring& path, file_stamp& stamp);

@@ -127,13 +127,13 @@ void editor_form::load_file() {
 
   // A copy of old content that a killed save left is named before the file
   // is read, so the user knows where it is before anything else happens.
-  tell_about_kept_copies(main_window.handle(), file_argument);
+  const DWORD repair_error = tell_about_kept_copies(main_window.handle(), file_argument);
   recovery = recovery_place_for(file_argument);
 
   DWORD error = 0;
   bool recovered = false;
   try {
-    error = show_file(recovered);
+    error = show_file(repair_error, recovered);
   } catch (const std::bad_alloc&) {
     error = ERROR_NOT_ENOUGH_MEMORY;  // a table under the size limit that does not fit beside its copies
   } catch (const std::length_error&) {
@@ -150,11 +150,13 @@ void editor_form::load_file() {
   register_restart();
 }
 
-DWORD editor_form::show_file(bool& recovered) {
+DWORD editor_form::show_file(DWORD repair_error, bool& recovered) {
   std::u16string text;
   recovered = false;
   {
-    file_contents file = read_whole_file(file_argument);
+    file_contents file;
+    file.error = repair_error;
+    if (file.error == 0) file = read_repaired_file(file_argument);
     // Unsaved edits of a file that is gone are still the user's: they are
     // offered, and a save makes the file anew.
     if (file.error == ERROR_FILE_NOT_FOUND) recovered = offer_recovery(false);

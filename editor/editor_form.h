@@ -87,8 +87,10 @@ struct editor_form : message_handler {
 
  private:
   // The file, or recovered edits of it, into the text area: the system's
-  // error number, 0 when it shows.
-  DWORD show_file(bool& recovered);
+  // error number, 0 when it shows. `repair_error` is what the repair of a
+  // killed save, made just before, returned: the file is read only after a
+  // repair that could check it.
+  DWORD show_file(DWORD repair_error, bool& recovered);
   enum class write_outcome { written, failed, changed_meanwhile };
   // Writes only if the file still holds `expected`.
   write_outcome write_checked(std::string_view bytes, std::string_view expected);

@@ -14,7 +14,8 @@ namespace sy {
 // is and why the file was not put back. Each such copy is shown once; a
 // copy kept because the file cannot be read is shown until it can be.
 // Returns what the repair returned: 0, or the error that kept it from
-// checking the file, which is then not to be read (load_ini_file).
+// checking the file, which is then not to be read (read_ini_file,
+// read_repaired_file).
 DWORD tell_about_kept_copies(HWND owner, const std::wstring& path);
 
 }  // namespace sy

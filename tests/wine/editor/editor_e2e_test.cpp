@@ -239,28 +239,45 @@ TEST(editor_e2e, save_without_an_input_method_writes_and_ends) {
 // number, after a box that says so. The box is the still empty window's, so
 // that the window takes no command while it is up.
 TEST(editor_e2e, load_errors_end_the_editor_with_the_system_error_number) {
+  enum class cause { missing_file, missing_directory, writer, uncheckable, directory };
   struct error_case {
     const char* name;
+    cause what;
     DWORD error;
   };
   const error_case cases[] = {
-      {"missing file", ERROR_FILE_NOT_FOUND},
-      {"missing directory", ERROR_PATH_NOT_FOUND},
-      {"open for writing elsewhere", ERROR_SHARING_VIOLATION},
-      {"a directory as the file", ERROR_ACCESS_DENIED},
+      {"missing file", cause::missing_file, ERROR_FILE_NOT_FOUND},
+      {"missing directory", cause::missing_directory, ERROR_PATH_NOT_FOUND},
+      {"open for writing elsewhere", cause::writer, ERROR_SHARING_VIOLATION},
+      // A killed save left its companions beside the file, and another
+      // program lets others read the file but not write it: whether the file
+      // is whole cannot be checked, so it is not shown, although it could be
+      // read.
+      {"uncheckable after a killed save", cause::uncheckable, ERROR_SHARING_VIOLATION},
+      {"a directory as the file", cause::directory, ERROR_ACCESS_DENIED},
   };
   for (const error_case& c : cases) {
     SCOPED_TRACE(c.name);
     temp_directory dir;
     std::string path = dir / "shuoyun.usr";
-    HANDLE writer = INVALID_HANDLE_VALUE;
-    if (c.error == ERROR_PATH_NOT_FOUND) path = dir / "none\\shuoyun.usr";
-    if (c.error == ERROR_ACCESS_DENIED) sy_test::make_dir(path);
-    if (c.error == ERROR_SHARING_VIOLATION) {
-      write_bytes(path, "aa 工\r\n");
-      writer = CreateFileW(sy::wide_from_gbk(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-      ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    HANDLE holder = INVALID_HANDLE_VALUE;
+    switch (c.what) {
+      case cause::missing_file: break;
+      case cause::missing_directory: path = dir / "none\\shuoyun.usr"; break;
+      case cause::directory: sy_test::make_dir(path); break;
+      case cause::writer:
+        write_bytes(path, "aa 工\r\n");
+        holder = CreateFileW(sy::wide_from_gbk(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+        break;
+      case cause::uncheckable:
+        write_bytes(path, "aa 工\r\n");
+        write_bytes(dir / "~sy0000.tmp", "");
+        holder = CreateFileW(sy::wide_from_gbk(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+        break;
     }
 
     editor_process editor(in_quotes(path));
@@ -275,7 +292,7 @@ TEST(editor_e2e, load_errors_end_the_editor_with_the_system_error_number) {
     sy_test::press_box_button(box, IDOK);
     ASSERT_TRUE(editor.wait_for_exit());
     EXPECT_EQ(editor.exit_code(), c.error);
-    if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+    if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
   }
 }
 
