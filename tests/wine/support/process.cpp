@@ -1,9 +1,10 @@
-#include "common/win/gbk_text.h"
 #include "tests/wine/support/process.h"
 
 #include "common/win/gbk_text.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace sy_test {
 
@@ -26,14 +27,30 @@ std::string program_dir() {
 child_process::child_process(const std::string& program, const std::string& arguments, const std::string& work_dir) {
   std::string command_line = "\"" + program + "\"";
   if (!arguments.empty()) command_line += " " + arguments;
-  std::wstring wide_command_line = sy::wide_from_gbk(command_line);
+  const std::wstring wide_program = sy::wide_from_gbk(program);
   const std::wstring wide_work_dir = sy::wide_from_gbk(work_dir);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  if (!CreateProcessW(sy::wide_from_gbk(program).c_str(), &wide_command_line[0], nullptr, nullptr, FALSE, 0, nullptr,
-                      work_dir.empty() ? nullptr : wide_work_dir.c_str(), &startup, &info_)) {
-    ADD_FAILURE() << "cannot start " << program << ": error " << GetLastError();
+  // Wine's own start of a new process now and then fails under load before
+  // any of the program runs: the new process ends without an exit code of
+  // its own, which CreateProcess reports as ERROR_INTERNAL_ERROR. That says
+  // nothing of the program under test, so such a start is made again.
+  constexpr int STARTS = 3;
+  for (int start = 1;; ++start) {
+    std::wstring wide_command_line = sy::wide_from_gbk(command_line);  // CreateProcessW may write to it
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (CreateProcessW(wide_program.c_str(), &wide_command_line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                       work_dir.empty() ? nullptr : wide_work_dir.c_str(), &startup, &info_)) {
+      return;
+    }
+    const DWORD error = GetLastError();
     info_ = PROCESS_INFORMATION{};
+    if (error == ERROR_INTERNAL_ERROR && start < STARTS) {
+      std::fprintf(stderr, "note: the system could not start %s (error %lu); starting it again\n", program.c_str(),
+                   static_cast<unsigned long>(error));
+      continue;
+    }
+    ADD_FAILURE() << "cannot start " << program << ": error " << error;
+    return;
   }
 }
 
