@@ -29,10 +29,10 @@ child_process::child_process(const std::string& program, const std::string& argu
   if (!arguments.empty()) command_line += " " + arguments;
   const std::wstring wide_program = sy::wide_from_gbk(program);
   const std::wstring wide_work_dir = sy::wide_from_gbk(work_dir);
-  // Wine's own start of a new process now and then fails under load before
-  // any of the program runs: the new process ends without an exit code of
-  // its own, which CreateProcess reports as ERROR_INTERNAL_ERROR. That says
-  // nothing of the program under test, so such a start is made again.
+  // Wine's own start of a new process now and then fails before any of the
+  // program runs: the new process ends without an exit code of its own,
+  // which CreateProcess reports as ERROR_INTERNAL_ERROR. That says nothing
+  // of the program under test, so such a start is made again.
   constexpr int STARTS = 3;
   for (int start = 1;; ++start) {
     std::wstring wide_command_line = sy::wide_from_gbk(command_line);  // CreateProcessW may write to it
