@@ -1,5 +1,7 @@
 #include "common/win/safe_save.h"
 
+#include "common/win/file_io.h"
+
 #include <aclapi.h>
 
 #include <cstdint>
@@ -29,34 +31,6 @@ constexpr DWORD CHUNK = 1 << 20;
 constexpr uint32_t BLOCK = 4096;
 static_assert(CHUNK % BLOCK == 0, "a write of ours never ends inside a block");
 
-class file_handle {
- public:
-  file_handle() = default;
-  explicit file_handle(HANDLE handle) : handle_(handle) {}
-  file_handle(const file_handle&) = delete;
-  file_handle& operator=(const file_handle&) = delete;
-  file_handle(file_handle&& other) noexcept : handle_(other.release()) {}
-  file_handle& operator=(file_handle&& other) noexcept {
-    reset(other.release());
-    return *this;
-  }
-  ~file_handle() { reset(); }
-
-  HANDLE get() const { return handle_; }
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE release() {
-    const HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
-    return handle;
-  }
-  void reset(HANDLE handle = INVALID_HANDLE_VALUE) {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    handle_ = handle;
-  }
-
- private:
-  HANDLE handle_ = INVALID_HANDLE_VALUE;
-};
 
 // A 64-bit fingerprint of a block, eight bytes a step; each step is a
 // bijection of the running value, so blocks of one length that differ in a
@@ -89,26 +63,7 @@ std::vector<uint64_t> block_prints(std::string_view bytes) {
 
 bool starts_with(const std::wstring& text, const wchar_t* prefix) { return text.rfind(prefix, 0) == 0; }
 
-DWORD full_path_of(const std::wstring& path, std::wstring& full) {
-  if (path.empty()) return ERROR_INVALID_NAME;
-  std::vector<wchar_t> buffer(MAX_PATH + 1);
-  for (;;) {
-    const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
-    if (length == 0) return GetLastError();
-    if (length < buffer.size()) {
-      full.assign(buffer.data(), length);
-      return 0;
-    }
-    buffer.resize(length + 1);
-  }
-}
 
-// A path as the user knows it: without the extended-length prefix.
-std::wstring display_path(const std::wstring& path) {
-  if (starts_with(path, L"\\\\?\\UNC\\")) return L"\\\\" + path.substr(8);
-  if (starts_with(path, L"\\\\?\\")) return path.substr(4);
-  return path;
-}
 
 std::wstring upper(std::wstring text) {
   if (!text.empty()) CharUpperBuffW(&text[0], static_cast<DWORD>(text.size()));
@@ -205,17 +160,6 @@ DWORD names_for(const std::wstring& path, save_names& names) {
   return 0;
 }
 
-DWORD write_all(HANDLE file, const char* data, size_t size) {
-  while (size > 0) {
-    const DWORD chunk = static_cast<DWORD>(size < CHUNK ? size : CHUNK);
-    DWORD written = 0;
-    if (!WriteFile(file, data, chunk, &written, nullptr)) return GetLastError();
-    if (written == 0) return ERROR_WRITE_FAULT;
-    data += written;
-    size -= written;
-  }
-  return 0;
-}
 
 DWORD seek_to(HANDLE file, uint64_t offset) {
   LARGE_INTEGER position;
@@ -804,15 +748,6 @@ DWORD holds_exactly(HANDLE file, std::string_view expected, bool& same) {
 
 }  // namespace
 
-std::wstring file_api_path(const std::wstring& path) {
-  if (path.empty() || starts_with(path, L"\\\\?\\") || starts_with(path, L"\\\\.\\")) return path;
-  std::wstring full;
-  if (full_path_of(path, full) != 0) return path;
-  if (starts_with(full, L"\\\\?\\") || starts_with(full, L"\\\\.\\")) return full;
-  if (starts_with(full, L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
-  return L"\\\\?\\" + full;
-}
-
 namespace {
 
 // save_file_safely, and with `expected` set save_file_if_unchanged.
@@ -897,6 +832,31 @@ DWORD save_file_if_unchanged(const std::wstring& path, std::string_view bytes, s
                              bool& changed, save_failure* detail) {
   changed = false;
   return save(path, bytes, &expected, &changed, detail);
+}
+
+DWORD save_file_if_absent(const std::wstring& path, std::string_view bytes, bool& exists) {
+  exists = false;
+  save_names names;
+  if (const DWORD error = names_for(path, names)) return error;
+  const DWORD error = create_new(names, bytes);
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+    exists = true;
+    return 0;
+  }
+  return error;
+}
+
+DWORD replace_file(const std::wstring& path, std::string_view bytes) {
+  save_names names;
+  if (const DWORD error = names_for(path, names)) return error;
+  if (file_exists(names.temporary)) DeleteFileW(names.temporary.c_str());
+  if (const DWORD error = write_temporary(names, bytes, FILE_ATTRIBUTE_NORMAL, INVALID_HANDLE_VALUE)) return error;
+  if (!rename_over(names, MOVEFILE_REPLACE_EXISTING)) {
+    const DWORD error = GetLastError();
+    DeleteFileW(names.temporary.c_str());
+    return error;
+  }
+  return 0;
 }
 
 DWORD recover_interrupted_save(const std::wstring& path, save_failure* detail) {

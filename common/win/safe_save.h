@@ -35,6 +35,8 @@
 //
 // While we write, others may read the file but not write it.
 
+#include "common/win/file_io.h"
+
 #include <windows.h>
 
 #include <string>
@@ -63,12 +65,6 @@ struct save_failure {
   std::vector<kept_copy> kept;
 };
 
-// The form of a path that every file call of ours uses: the full path in the
-// extended-length form (\\?\C:\... or \\?\UNC\...), so a file is reached the
-// same way at every length. Device names (\\.\) stay as they are; a path
-// that cannot be made full is returned unchanged.
-std::wstring file_api_path(const std::wstring& path);
-
 // Writes `bytes` as the whole content of `path`; a missing file is created.
 // The file's attributes, creation time, owner and permissions, its hard links
 // and named streams stay as they were.
@@ -94,6 +90,17 @@ DWORD save_file_safely(const std::wstring& path, std::string_view bytes, save_fa
 // `changed` is set and the result is 0; read it again and start over.
 DWORD save_file_if_unchanged(const std::wstring& path, std::string_view bytes, std::string_view expected,
                              bool& changed, save_failure* detail = nullptr);
+
+// Creates `path` with `bytes` only while no file of that name exists; when
+// one does (made meanwhile by another program), nothing is written, `exists`
+// is set and the result is 0. For a caller that last saw no file there.
+DWORD save_file_if_absent(const std::wstring& path, std::string_view bytes, bool& exists);
+
+// Writes `bytes` as the whole content of a file that only this program
+// writes (the editor's recovery copies): a flushed temporary file beside it,
+// renamed over it. 0, or the system error; the file then holds its old
+// content.
+DWORD replace_file(const std::wstring& path, std::string_view bytes);
 
 // Finishes what a killed save of `path` left behind: a file that save left
 // half written gets its old content back from the copy, and leftovers that

@@ -1,5 +1,7 @@
 #include "editor/core/line_merge.h"
 
+#include "common/hash64.h"
+
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
@@ -9,35 +11,9 @@ namespace {
 
 constexpr char CTRL_Z = 0x1A;
 
-// A 64-bit fingerprint of a byte string. Fixed here, not std::hash, because
-// a base is kept on disk by one version and read by another. Each word step
-// is a bijection of the running value, so two strings of one length that
-// differ in a single word always differ; the length goes in first.
-uint64_t fingerprint(const char* p, size_t n) {
-  constexpr uint64_t K = 0x9E3779B97F4A7C15ull;
-  uint64_t h = 0xCBF29CE484222325ull ^ (uint64_t(n) * K);
-  auto step = [&h](uint64_t word) {
-    h = (h ^ word) * K;
-    h ^= h >> 29;
-  };
-  for (; n >= 8; p += 8, n -= 8) {
-    uint64_t word = 0;
-    for (int i = 0; i < 8; ++i) word |= uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
-    step(word);
-  }
-  uint64_t last = 0;
-  for (size_t i = 0; i < n; ++i) last |= uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
-  step(last ^ (uint64_t(n) << 56));
-  // Spread the last steps over every bit.
-  h ^= h >> 33;
-  h *= 0xFF51AFD7ED558CCDull;
-  h ^= h >> 33;
-  h *= 0xC4CEB9FE1A85EC53ull;
-  h ^= h >> 33;
-  return h;
-}
-
-uint64_t fingerprint(std::string_view s) { return fingerprint(s.data(), s.size()); }
+// Lines are told apart by the code base's one fingerprint, which a base kept
+// on disk by one version shares with the next.
+uint64_t fingerprint(std::string_view s) { return hash64(s); }
 
 // Where the shown text of a file ends: at its first 0x1A, or its end.
 size_t text_end_of(std::string_view file_bytes) {
