@@ -273,7 +273,7 @@ bool editor_form::write_file(const std::wstring& name, std::string_view bytes) {
   save_failure failure;
   const DWORD error = save_file_safely(name, bytes, &failure);
   if (error != 0) {
-    report_save_failure(L"无法写入文件：", error, failure.backup_path);
+    report_save_failure(L"无法写入文件：", error, failure.journal_path);
     return false;
   }
   notify_reload(name);
@@ -286,7 +286,7 @@ editor_form::write_outcome editor_form::write_checked(std::string_view bytes, st
   const DWORD error = save_file_if_unchanged(file_argument, bytes, expected, changed, &failure);
   if (error == 0 && changed) return write_outcome::changed_meanwhile;
   if (error != 0) {
-    report_save_failure(L"无法写入文件：", error, failure.backup_path);
+    report_save_failure(L"无法写入文件：", error, failure.journal_path);
     return write_outcome::failed;
   }
   notify_reload(file_argument);
@@ -398,7 +398,7 @@ void editor_form::report_save_failure(const wchar_t* what, DWORD error, const st
                                (backup_path.empty()
                                     ? std::wstring(L"\r\n\r\n文件保持原样，编辑的内容都还在。")
                                     : L"\r\n\r\n文件原来的内容没能放回，完整地保存在：\r\n" + backup_path +
-                                          L"\r\n编辑的内容都还在。") +
+                                          L"\r\n下次打开文件时程序会检查文件，需要时放回原来的内容。编辑的内容都还在。") +
                                L"\r\n排除原因后可以再选“存盘退出”。";
   MessageBoxW(main_window.handle(), message.c_str(), L"存盘失败", MB_OK | MB_ICONERROR);
 }

@@ -6,6 +6,7 @@
 
 #include "common/conversions.h"
 #include "common/settings_save_plan.h"
+#include "common/win/file_io.h"
 #include "common/win/gbk_text.h"
 #include "common/win/ini_file.h"
 #include "common/win/kept_copy_notice.h"
@@ -27,18 +28,6 @@ constexpr int SAVE_ATTEMPTS = 5;
 void write_key(ini_document& document, setting id, const std::string& text) {
   const key_info& key = key_of(id);
   document.write_string(section_name(key.sect), key.name, text);
-}
-
-// The system's own wording of an error, with its number for a support call.
-std::wstring system_error_text(unsigned long error) {
-  wchar_t buffer[512] = {};
-  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                                buffer, 512, nullptr);
-  while (length > 0 && (buffer[length - 1] == L'\r' || buffer[length - 1] == L'\n' || buffer[length - 1] == L' '))
-    --length;
-  std::wstring text(buffer, length);
-  if (!text.empty()) text += L"\n";
-  return text + wide_from_gbk("（系统错误代码 " + std::to_string(error) + "）");
 }
 
 }  // namespace
@@ -85,7 +74,10 @@ unsigned long settings_form::save_settings() {
   for (int attempt = 0; attempt < SAVE_ATTEMPTS; ++attempt) {
     // Read again rather than reuse the start-up copy: the editor or the input
     // method may have changed the file while the dialog was open.
-    ini_load_result current = load_ini_file(settings_path);
+    // A killed save of another program's since start-up is settled, and told, first.
+    ini_load_result current;
+    current.error = tell_about_kept_copies(settings_window.handle(), settings_path);
+    if (current.error == 0) current = read_ini_file(settings_path);
     if (current.error != 0) return current.error;
     const std::string on_disk = current.document.bytes();
     // A file that is empty or gone now holds no settings of anyone's to keep.
@@ -99,7 +91,8 @@ unsigned long settings_form::save_settings() {
     // The file is compared with what we read under the very handle that
     // writes it: a change that lands in between is read and kept next round.
     bool changed_meanwhile = false;
-    const DWORD error = save_ini_file_if_unchanged(settings_path, current.document, on_disk, changed_meanwhile);
+    const DWORD error = save_ini_file_if_unchanged(settings_path, current.document, on_disk, changed_meanwhile,
+                                                   kept_copy_box(settings_window.handle()));
     if (!changed_meanwhile) return error;
   }
   return ERROR_SHARING_VIOLATION;

@@ -1,5 +1,6 @@
 #include "common/win/ini_file.h"
 
+#include "common/win/file_io.h"
 #include "common/win/gbk_text.h"
 #include "common/win/safe_save.h"
 
@@ -20,20 +21,6 @@ class gbk_converter : public ini_text_converter {
 };
 
 const gbk_converter GBK;
-
-// The whole file, or the error that stopped the reading.
-DWORD read_whole_file(HANDLE file, std::string& bytes) {
-  LARGE_INTEGER size;
-  if (GetFileSizeEx(file, &size) && size.QuadPart > 0 && static_cast<unsigned long long>(size.QuadPart) < bytes.max_size())
-    bytes.reserve(static_cast<size_t>(size.QuadPart));
-  char buffer[64 * 1024];
-  for (;;) {
-    DWORD read = 0;
-    if (!ReadFile(file, buffer, sizeof buffer, &read, nullptr)) return GetLastError();
-    if (read == 0) return 0;
-    bytes.append(buffer, read);
-  }
-}
 
 }  // namespace
 
@@ -56,7 +43,7 @@ ini_load_result read_ini_file(const std::wstring& path) {
     return result;
   }
   std::string bytes;
-  result.error = read_whole_file(file, bytes);
+  result.error = read_to_end(file, bytes);
   CloseHandle(file);
   if (result.error == 0) result.document = ini_document::from_bytes(std::move(bytes), &GBK);
   return result;
@@ -67,8 +54,8 @@ DWORD save_ini_file(const std::wstring& path, const ini_document& document) {
 }
 
 DWORD save_ini_file_if_unchanged(const std::wstring& path, const ini_document& document, std::string_view expected,
-                                 bool& changed) {
-  return save_file_if_unchanged(path, document.bytes(), expected, changed);
+                                 bool& changed, const kept_copy_teller& tell) {
+  return save_file_if_unchanged(path, document.bytes(), expected, changed, nullptr, tell);
 }
 
 }  // namespace sy

@@ -5,6 +5,7 @@
 // values converted from and to GBK with code page 936.
 
 #include "common/ini_document.h"
+#include "common/win/safe_save.h"
 
 #include <windows.h>
 
@@ -37,8 +38,8 @@ DWORD save_ini_file(const std::wstring& path, const ini_document& document);
 // load_ini_file read, empty for a missing file), compared under the handle
 // that writes (save_file_if_unchanged). When another program changed the file
 // since, nothing is written and `changed` is set: load it again and redo the
-// changes on what it holds now.
+// changes on what it holds now. A killed save's kept copy is told through `tell`.
 DWORD save_ini_file_if_unchanged(const std::wstring& path, const ini_document& document, std::string_view expected,
-                                 bool& changed);
+                                 bool& changed, const kept_copy_teller& tell = {});
 
 }  // namespace sy

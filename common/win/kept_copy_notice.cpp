@@ -1,23 +1,8 @@
 #include "common/win/kept_copy_notice.h"
 
-#include "common/win/safe_save.h"
-
-#include <cwchar>
-
 namespace sy {
 
 namespace {
-
-std::wstring system_text(DWORD error) {
-  wchar_t buffer[512] = {};
-  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                                buffer, 512, nullptr);
-  while (length > 0 && (buffer[length - 1] == L'\r' || buffer[length - 1] == L'\n' || buffer[length - 1] == L' '))
-    --length;
-  wchar_t number[40];
-  std::swprintf(number, sizeof number / sizeof *number, L"（错误号 %lu）", static_cast<unsigned long>(error));
-  return std::wstring(buffer, length) + number;
-}
 
 std::wstring notice_text(const kept_copy& copy) {
   if (copy.read_error == 0) {
@@ -27,21 +12,21 @@ std::wstring notice_text(const kept_copy& copy) {
            copy.copy_path + L"\r\n\r\n需要时可以打开这个文件取回原来的内容；不再需要时可以删除它。";
   }
   return L"上次存盘没有完成，而现在无法读取文件，不能确认它是否完整：\r\n" + copy.target_path + L"\r\n" +
-         system_text(copy.read_error) + L"\r\n\r\n存盘之前的原内容完整地保存在：\r\n" + copy.copy_path +
+         system_error_text(copy.read_error) + L"\r\n\r\n存盘之前的原内容保存在：\r\n" + copy.copy_path +
          L"\r\n\r\n排除原因后再打开，程序会检查文件，需要时放回原内容。";
 }
 
 }  // namespace
 
+kept_copy_teller kept_copy_box(HWND owner) {
+  return [owner](const kept_copy& copy) {
+    MessageBoxW(owner, notice_text(copy).c_str(), L"信息", MB_OK | MB_ICONWARNING);
+  };
+}
+
 DWORD tell_about_kept_copies(HWND owner, const std::wstring& path) {
   if (path.empty()) return 0;
-  save_failure found;
-  const DWORD error = recover_interrupted_save(path, &found);
-  for (const kept_copy& copy : found.kept) {
-    MessageBoxW(owner, notice_text(copy).c_str(), L"信息", MB_OK | MB_ICONWARNING);
-    mark_kept_copy_told(copy);
-  }
-  return error;
+  return recover_interrupted_save(path, kept_copy_box(owner));
 }
 
 }  // namespace sy

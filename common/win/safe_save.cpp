@@ -1,104 +1,105 @@
 #include "common/win/safe_save.h"
 
-#include "common/win/file_io.h"
+#include "common/hash64.h"
 
-#include <aclapi.h>
-
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
-#include <cwctype>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 namespace sy {
 
 namespace {
 
-// Attributes that a new file can be created with; read-only is refused before
-// we get here.
-constexpr DWORD KEPT_ATTRIBUTES =
-    FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-// Attributes that a renamed new file would lose or that say the name is not
-// the file: such a file is always written in place.
-constexpr DWORD IN_PLACE_ATTRIBUTES = FILE_ATTRIBUTE_ENCRYPTED | FILE_ATTRIBUTE_COMPRESSED |
-                                      FILE_ATTRIBUTE_SPARSE_FILE | FILE_ATTRIBUTE_REPARSE_POINT;
+// The unit of the journal's fingerprints. Our writes are whole multiples of
+// it from the start of the file, and a power cut loses whole pages of it, so
+// every block of what a save left holds either the old or the new bytes.
+constexpr uint64_t BLOCK = 4096;
+static_assert(IO_PIECE % BLOCK == 0, "a write of ours never ends inside a block");
 
-constexpr DWORD CHUNK = 1 << 20;
-// The unit in which the record fingerprints the new content. A killed write
-// stops between two of our writes (whole multiples of it), and a power cut
-// loses whole pages of it, so every block of what a save left holds either
-// the old or the new content.
-constexpr uint32_t BLOCK = 4096;
-static_assert(CHUNK % BLOCK == 0, "a write of ours never ends inside a block");
+const wchar_t JOURNAL_SUFFIX[] = L".存盘中";
+const wchar_t TEMPORARY_SUFFIX[] = L".写入中";
+const wchar_t FAR_FOLDER[] = L"\\朔云中文\\存盘日志\\";
 
+// ---- The test seam: every file operation of a save or a repair is a step.
 
-// A 64-bit fingerprint of a block, eight bytes a step; each step is a
-// bijection of the running value, so blocks of one length that differ in a
-// single word always differ.
-uint64_t block_print(const char* data, size_t size) {
-  uint64_t value = 0xCBF29CE484222325ull ^ size;
-  auto step = [&value](uint64_t word) {
-    value = (value ^ word) * 0x9E3779B97F4A7C15ull;
-    value ^= value >> 29;
-  };
-  size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, data + i, 8);
-    step(word);
+struct fault {
+  unsigned step;
+  DWORD error;  // 0: end the process
+  UINT exit_code;
+};
+std::vector<fault> g_faults;  // set by tests only, before they save
+std::atomic<unsigned> g_steps{0};
+
+// False, with the error set, where a test made this step fail.
+bool step() {
+  const unsigned taken = ++g_steps;
+  for (const fault& f : g_faults) {
+    if (f.step != taken) continue;
+    if (f.error == 0) TerminateProcess(GetCurrentProcess(), f.exit_code);
+    SetLastError(f.error);
+    return false;
   }
-  uint64_t last = 0;
-  std::memcpy(&last, data + i, size - i);
-  step(last);
-  return value;
+  return true;
 }
 
-std::vector<uint64_t> block_prints(std::string_view bytes) {
-  std::vector<uint64_t> prints;
-  prints.reserve(bytes.size() / BLOCK + 1);
-  for (size_t at = 0; at < bytes.size(); at += BLOCK)
-    prints.push_back(block_print(bytes.data() + at, bytes.size() - at < BLOCK ? bytes.size() - at : BLOCK));
-  return prints;
+HANDLE open(const std::wstring& name, DWORD access, DWORD sharing, DWORD disposition) {
+  if (!step()) return INVALID_HANDLE_VALUE;
+  return CreateFileW(name.c_str(), access, sharing, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-bool starts_with(const std::wstring& text, const wchar_t* prefix) { return text.rfind(prefix, 0) == 0; }
+DWORD done_or_error(bool done) { return done ? 0 : GetLastError(); }
 
-
-
-std::wstring upper(std::wstring text) {
-  if (!text.empty()) CharUpperBuffW(&text[0], static_cast<DWORD>(text.size()));
-  return text;
+DWORD read_exactly(HANDLE file, char* data, size_t size) {
+  if (!step()) return GetLastError();
+  size_t done = 0;
+  if (const DWORD error = read_up_to(file, data, size, done)) return error;
+  return done == size ? 0 : ERROR_HANDLE_EOF;
 }
 
-bool same_name(const std::wstring& a, const std::wstring& b) {
-  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
-         CSTR_EQUAL;
+DWORD write_piece(HANDLE file, const char* data, size_t size) {
+  return step() ? write_all(file, data, size) : GetLastError();
 }
 
-uint32_t name_hash(const std::wstring& key) {
-  uint32_t hash = 0x811C9DC5u;
-  for (wchar_t c : upper(key)) {
-    hash ^= static_cast<uint32_t>(c);
-    hash *= 0x01000193u;
+DWORD flush(HANDLE file) { return done_or_error(step() && FlushFileBuffers(file)); }
+
+DWORD seek(HANDLE file, uint64_t offset) {
+  LARGE_INTEGER at;
+  at.QuadPart = LONGLONG(offset);
+  return done_or_error(SetFilePointerEx(file, at, nullptr, FILE_BEGIN));
+}
+
+DWORD cut(HANDLE file, uint64_t size) {
+  if (!step()) return GetLastError();
+  if (const DWORD error = seek(file, size)) return error;
+  return done_or_error(SetEndOfFile(file));
+}
+
+DWORD delete_file(const std::wstring& name) { return done_or_error(step() && DeleteFileW(name.c_str())); }
+
+DWORD move_file(const std::wstring& from, const std::wstring& to, DWORD flags) {
+  return done_or_error(step() && MoveFileExW(from.c_str(), to.c_str(), flags | MOVEFILE_WRITE_THROUGH));
+}
+
+uint64_t size_of(HANDLE file) {
+  LARGE_INTEGER size{};
+  return GetFileSizeEx(file, &size) ? uint64_t(size.QuadPart) : 0;
+}
+
+// Writes `bytes` from the start of `file`, a piece a step.
+DWORD write_from_start(HANDLE file, std::string_view bytes) {
+  if (const DWORD error = seek(file, 0)) return error;
+  for (size_t at = 0; at < bytes.size(); at += IO_PIECE) {
+    if (const DWORD error = write_piece(file, bytes.data() + at, std::min(IO_PIECE, bytes.size() - at))) return error;
   }
-  return hash;
+  return 0;
 }
 
-// ~sy + 8 hex digits + extension: 15 characters whatever the target's name,
-// so a path near the length limit keeps its companions close to it too.
-std::wstring short_name(uint32_t hash, const wchar_t* extension) {
-  wchar_t name[32];
-  wsprintfW(name, L"~sy%08lx.%s", static_cast<unsigned long>(hash), extension);
-  return name;
-}
-
-bool is_companion_name(const wchar_t* name, const wchar_t* extension) {
-  const size_t length = std::wcslen(name);
-  if (length != 15 || std::wcsncmp(name, L"~sy", 3) != 0 || name[11] != L'.') return false;
-  for (int i = 3; i < 11; ++i)
-    if (!iswxdigit(name[i])) return false;
-  return CompareStringOrdinal(name + 12, 3, extension, 3, TRUE) == CSTR_EQUAL;
-}
+// ---- Names and identities.
 
 // Which file it is, whatever name leads to it.
 struct file_identity {
@@ -114,13 +115,10 @@ bool identity_of(HANDLE file, file_identity& identity) {
   return true;
 }
 
-// Where a save of one file keeps its companions.
 struct save_names {
-  std::wstring target;         // the file itself, links followed; in the form of file_api_path
-  std::wstring directory;      // with its final backslash
-  std::wstring file_name;
-  std::wstring temporary;      // beside the target
-  std::wstring far_directory;  // the temporary directory; empty when there is none or it is `directory`
+  std::wstring target;     // links followed, in the form of file_api_path
+  std::wstring journal;    // beside the target
+  std::wstring temporary;  // beside the target, for a new file
 };
 
 // The file a name leads to, through symbolic links, junctions and the like;
@@ -131,12 +129,12 @@ std::wstring final_path_of(const std::wstring& path) {
   if (!file.valid()) return path;
   std::vector<wchar_t> buffer(MAX_PATH + 1);
   for (;;) {
-    const DWORD length = GetFinalPathNameByHandleW(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()),
+    const DWORD length = GetFinalPathNameByHandleW(file.get(), buffer.data(), DWORD(buffer.size()),
                                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (length == 0) return path;
     if (length < buffer.size()) {
       const std::wstring final_path(buffer.data(), length);
-      return starts_with(final_path, L"\\\\?\\") ? final_path : path;
+      return final_path.rfind(L"\\\\?\\", 0) == 0 ? final_path : path;
     }
     buffer.resize(length + 1);
   }
@@ -147,649 +145,324 @@ DWORD names_for(const std::wstring& path, save_names& names) {
   names.target = final_path_of(file_api_path(path));
   const size_t slash = names.target.find_last_of(L'\\');
   if (slash == std::wstring::npos || slash + 1 == names.target.size()) return ERROR_INVALID_NAME;
-  names.directory = names.target.substr(0, slash + 1);
-  names.file_name = names.target.substr(slash + 1);
-  names.temporary = names.directory + short_name(name_hash(names.file_name), L"tmp");
-  wchar_t temp[MAX_PATH + 1];
-  const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
-  if (length > 0 && length <= MAX_PATH) {
-    std::wstring far_directory = final_path_of(file_api_path(std::wstring(temp, length)));
-    if (!far_directory.empty() && far_directory.back() != L'\\') far_directory += L'\\';
-    if (!same_name(far_directory, names.directory)) names.far_directory = far_directory;
-  }
+  names.journal = names.target + JOURNAL_SUFFIX;
+  names.temporary = names.target + TEMPORARY_SUFFIX;
   return 0;
 }
 
-
-DWORD seek_to(HANDLE file, uint64_t offset) {
-  LARGE_INTEGER position;
-  position.QuadPart = static_cast<LONGLONG>(offset);
-  return SetFilePointerEx(file, position, nullptr, FILE_BEGIN) ? 0 : GetLastError();
+// The user's folder for the journals of files whose folder takes no new
+// file; empty when the system names no such folder.
+std::wstring far_folder() {
+  wchar_t base[MAX_PATH + 1];
+  const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", base, MAX_PATH + 1);
+  if (length == 0 || length > MAX_PATH) return {};
+  return file_api_path(std::wstring(base, length) + FAR_FOLDER);
 }
 
-DWORD size_of(HANDLE file, uint64_t& size) {
-  LARGE_INTEGER value;
-  if (!GetFileSizeEx(file, &value)) return GetLastError();
-  size = static_cast<uint64_t>(value.QuadPart);
-  return 0;
+// Named by the file's full path (links followed, in upper case), which a
+// file replaced by another program keeps.
+std::wstring far_journal(const std::wstring& folder, std::wstring target) {
+  CharUpperBuffW(&target[0], DWORD(target.size()));
+  wchar_t name[24];
+  std::swprintf(name, 24, L"%016llx",
+                static_cast<unsigned long long>(hash64(reinterpret_cast<const char*>(target.data()),
+                                                       target.size() * sizeof(wchar_t))));
+  return folder + name + JOURNAL_SUFFIX;
 }
 
-// Reads exactly `size` bytes from the current position; a file that ends
-// early is an error.
-DWORD read_exactly(HANDLE from, char* data, size_t size) {
-  while (size > 0) {
-    const DWORD want = static_cast<DWORD>(size < CHUNK ? size : CHUNK);
-    DWORD read = 0;
-    if (!ReadFile(from, data, want, &read, nullptr)) return GetLastError();
-    if (read == 0) return ERROR_HANDLE_EOF;
-    data += read;
-    size -= read;
-  }
-  return 0;
-}
+// ---- The journal's trailer, after the old bytes:
+// magic, volume, index, old size, new size, time of the save, block count,
+// one fingerprint per block of the new content, the trailer's own size, and
+// a fingerprint of all of it before that last word.
 
-// Copies `size` bytes from the current position of `from` to that of `to`.
-DWORD copy_bytes(HANDLE from, HANDLE to, uint64_t size) {
-  std::vector<char> buffer(CHUNK);
-  while (size > 0) {
-    const DWORD want = static_cast<DWORD>(size < CHUNK ? size : CHUNK);
-    if (const DWORD error = read_exactly(from, buffer.data(), want)) return error;
-    if (const DWORD error = write_all(to, buffer.data(), want)) return error;
-    size -= want;
-  }
-  return 0;
-}
+constexpr char MAGIC[8] = {'S', 'Y', 'J', 'R', 'N', 'L', '0', '1'};
+constexpr uint64_t FIXED_TRAILER = 8 + 4 + 8 * 5 + 8 + 8;
 
-bool file_exists(const std::wstring& name) {
-  return !name.empty() && GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// The record of one in-place save, beside its copy (same stem, .rec).
-enum record_state : uint32_t {
-  PREPARING = 1,  // the copy is being made; the target is untouched
-  ARMED = 2,      // the copy is complete and flushed; the target may be half written
-  DONE = 3,       // the target holds the new content; the copy may go
-  KEPT = 4,       // the target holds someone else's content; the copy is the user's
-  TOLD = 5,       // ... and the user has been told so
-};
-
-constexpr char RECORD_MAGIC[8] = {'~', 's', 'y', 's', 'a', 'v', 'e', '2'};
-constexpr size_t STATE_OFFSET = sizeof RECORD_MAGIC;
-
-struct save_record {
-  uint32_t state = PREPARING;
+struct trailer {
   file_identity identity;
   uint64_t old_size = 0;
   uint64_t new_size = 0;
-  std::vector<uint64_t> new_prints;  // one per BLOCK of the new content
-  std::wstring target;               // as the user knows it
+  uint64_t saved_at = 0;  // FILETIME (UTC)
+  std::vector<uint64_t> prints;
 };
 
 template <typename T>
-void put(std::string& bytes, const T& value) {
-  bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+void put(std::string& out, T value) {
+  out.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
 template <typename T>
-bool take(const std::string& bytes, size_t& at, T& value) {
-  if (bytes.size() - at < sizeof value) return false;
-  std::memcpy(&value, bytes.data() + at, sizeof value);
-  at += sizeof value;
+T take(const char*& in) {
+  T value;
+  std::memcpy(&value, in, sizeof value);
+  in += sizeof value;
+  return value;
+}
+
+std::string trailer_bytes(const trailer& t) {
+  std::string out(MAGIC, sizeof MAGIC);
+  put(out, t.identity.volume);
+  for (uint64_t word : {t.identity.index, t.old_size, t.new_size, t.saved_at, uint64_t(t.prints.size())})
+    put(out, word);
+  out.append(reinterpret_cast<const char*>(t.prints.data()), t.prints.size() * sizeof(uint64_t));
+  put(out, uint64_t(out.size() + 16));
+  put(out, hash64(out));
+  return out;
+}
+
+// False for a journal whose save never finished it: the file was not
+// touched yet.
+bool read_trailer(HANDLE journal, trailer& t) {
+  const uint64_t size = size_of(journal);
+  char end[16];
+  if (size < FIXED_TRAILER || seek(journal, size - 16) != 0 || read_exactly(journal, end, 16) != 0) return false;
+  const char* at = end;
+  const uint64_t length = take<uint64_t>(at);
+  if (length < FIXED_TRAILER || length > size || (length - FIXED_TRAILER) % 8 != 0 || length > (64u << 20))
+    return false;
+  std::string bytes(size_t(length), '\0');
+  if (seek(journal, size - length) != 0 || read_exactly(journal, &bytes[0], bytes.size()) != 0) return false;
+  at = bytes.data() + bytes.size() - 8;
+  if (std::memcmp(bytes.data(), MAGIC, sizeof MAGIC) != 0 || take<uint64_t>(at) != hash64(bytes.data(), length - 8))
+    return false;
+  at = bytes.data() + sizeof MAGIC;
+  t.identity.volume = take<DWORD>(at);
+  t.identity.index = take<uint64_t>(at);
+  t.old_size = take<uint64_t>(at);
+  t.new_size = take<uint64_t>(at);
+  t.saved_at = take<uint64_t>(at);
+  const uint64_t blocks = take<uint64_t>(at);
+  if (blocks != (length - FIXED_TRAILER) / 8 || blocks != (t.new_size + BLOCK - 1) / BLOCK ||
+      t.old_size != size - length)
+    return false;
+  t.prints.resize(size_t(blocks));
+  std::memcpy(t.prints.data(), at, size_t(blocks) * 8);
   return true;
 }
 
-// The record's bytes end in a fingerprint of all but the state, so a record
-// cut short by a kill is recognised as such.
-std::string record_bytes(const save_record& record) {
-  std::string bytes(RECORD_MAGIC, sizeof RECORD_MAGIC);
-  put(bytes, record.state);
-  put(bytes, record.identity.volume);
-  put(bytes, record.identity.index);
-  put(bytes, record.old_size);
-  put(bytes, record.new_size);
-  put(bytes, static_cast<uint64_t>(record.new_prints.size()));
-  put(bytes, static_cast<uint32_t>(record.target.size()));
-  bytes.append(reinterpret_cast<const char*>(record.target.data()), record.target.size() * sizeof(wchar_t));
-  bytes.append(reinterpret_cast<const char*>(record.new_prints.data()), record.new_prints.size() * sizeof(uint64_t));
-  std::string checked = bytes;
-  std::memset(&checked[STATE_OFFSET], 0, sizeof record.state);
-  put(bytes, block_print(checked.data(), checked.size()));
-  return bytes;
+trailer trailer_for(const file_identity& identity, uint64_t old_size, std::string_view bytes) {
+  trailer t;
+  t.identity = identity;
+  t.old_size = old_size;
+  t.new_size = bytes.size();
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  t.saved_at = uint64_t(now.dwHighDateTime) << 32 | now.dwLowDateTime;
+  for (size_t at = 0; at < bytes.size(); at += BLOCK)
+    t.prints.push_back(hash64(bytes.data() + at, std::min<size_t>(BLOCK, bytes.size() - at)));
+  return t;
 }
 
-bool parse_record(std::string bytes, save_record& record) {
-  if (bytes.size() < sizeof RECORD_MAGIC + 12 || std::memcmp(bytes.data(), RECORD_MAGIC, sizeof RECORD_MAGIC) != 0)
-    return false;
-  uint64_t check = 0;
-  std::memcpy(&check, bytes.data() + bytes.size() - sizeof check, sizeof check);
-  bytes.resize(bytes.size() - sizeof check);
-  size_t at = sizeof RECORD_MAGIC;
-  uint64_t blocks = 0;
-  uint32_t chars = 0;
-  if (!take(bytes, at, record.state) || !take(bytes, at, record.identity.volume) ||
-      !take(bytes, at, record.identity.index) || !take(bytes, at, record.old_size) ||
-      !take(bytes, at, record.new_size) || !take(bytes, at, blocks) || !take(bytes, at, chars))
-    return false;
-  if (blocks != (record.new_size + BLOCK - 1) / BLOCK || chars > 32767 ||
-      bytes.size() - at != chars * sizeof(wchar_t) + blocks * sizeof(uint64_t))
-    return false;
-  record.target.assign(reinterpret_cast<const wchar_t*>(bytes.data() + at), chars);
-  at += chars * sizeof(wchar_t);
-  record.new_prints.resize(blocks);
-  if (blocks) std::memcpy(record.new_prints.data(), bytes.data() + at, blocks * sizeof(uint64_t));
-  std::memset(&bytes[STATE_OFFSET], 0, sizeof record.state);
-  return block_print(bytes.data(), bytes.size()) == check;
-}
+// ---- Repair.
 
-bool read_record(const std::wstring& name, save_record& record) {
-  file_handle file(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  uint64_t size = 0;
-  if (!file.valid() || size_of(file.get(), size) != 0 || size > (64u << 20)) return false;
-  std::string bytes(static_cast<size_t>(size), '\0');
-  return read_exactly(file.get(), &bytes[0], bytes.size()) == 0 && parse_record(std::move(bytes), record);
-}
+enum class verdict { old_content, new_content, mixed, other };
 
-DWORD set_state(const std::wstring& name, record_state state) {
-  file_handle file(CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return GetLastError();
-  const uint32_t value = state;
-  if (const DWORD error = seek_to(file.get(), STATE_OFFSET)) return error;
-  if (const DWORD error = write_all(file.get(), reinterpret_cast<const char*>(&value), sizeof value)) return error;
-  return FlushFileBuffers(file.get()) ? 0 : GetLastError();
-}
-
-std::wstring copy_of(const std::wstring& record_name) {
-  return record_name.substr(0, record_name.size() - 3) + L"bak";
-}
-
-// After a save is complete or known to be needless: first marked done, so a
-// copy that cannot be deleted now can never roll anything back later.
-void finish_record(const std::wstring& record_name) {
-  if (set_state(record_name, DONE) != 0) {
-    // Without its record a copy is only a leftover, never a source.
-    DeleteFileW(record_name.c_str());
-  }
-  if (DeleteFileW(copy_of(record_name).c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND)
-    DeleteFileW(record_name.c_str());
-}
-
-// What a file holds compared with a record of an in-place save of it.
-enum class found { old_content, new_content, our_mix, other };
-
-// Every block of `target` must hold the old content (compared byte for byte
-// with the copy) or the new content (by fingerprint) at its place, and its
-// size must lie between the old and the new size.
-DWORD compare_with_record(HANDLE target, HANDLE copy, const save_record& record, found& result) {
-  result = found::other;
-  uint64_t size = 0;
-  if (const DWORD error = size_of(target, size)) return error;
-  const uint64_t low = record.old_size < record.new_size ? record.old_size : record.new_size;
-  const uint64_t high = record.old_size < record.new_size ? record.new_size : record.old_size;
-  if (size < low || size > high) return 0;
-  if (const DWORD error = seek_to(target, 0)) return error;
-  if (const DWORD error = seek_to(copy, 0)) return error;
-  std::vector<char> mine(CHUNK), old(CHUNK);
-  bool all_old = size == record.old_size, all_new = size == record.new_size;
-  for (uint64_t at = 0; at < size;) {
-    const size_t piece = static_cast<size_t>(size - at < CHUNK ? size - at : CHUNK);
+// What the file holds against what the journal's save can have left there:
+// a size that its writes pass through (a shrinking save cuts the file only
+// after the new content is written and flushed), and in every block the old
+// or the new bytes at their place.
+DWORD judge(HANDLE target, HANDLE journal, const trailer& t, verdict& result) {
+  result = verdict::other;
+  const uint64_t size = size_of(target);
+  const bool shrinking = t.new_size < t.old_size;
+  if (shrinking ? size != t.old_size && size != t.new_size : size < t.old_size || size > t.new_size) return 0;
+  if (const DWORD error = seek(target, 0)) return error;
+  if (const DWORD error = seek(journal, 0)) return error;
+  std::vector<char> mine(IO_PIECE), old(IO_PIECE);
+  bool all_old = size == t.old_size, all_new = size == t.new_size;
+  for (uint64_t at = 0; at < size; at += IO_PIECE) {
+    const size_t piece = size_t(std::min<uint64_t>(IO_PIECE, size - at));
     if (const DWORD error = read_exactly(target, mine.data(), piece)) return error;
-    const size_t old_piece =
-        at >= record.old_size ? 0 : static_cast<size_t>(record.old_size - at < piece ? record.old_size - at : piece);
-    if (const DWORD error = read_exactly(copy, old.data(), old_piece)) return error;
-    for (size_t block = 0; block < piece; block += BLOCK) {
-      const size_t length = piece - block < BLOCK ? piece - block : BLOCK;
-      const uint64_t start = at + block, end = start + length;
-      const bool is_old = end <= record.old_size && std::memcmp(mine.data() + block, old.data() + block, length) == 0;
-      const uint64_t index = start / BLOCK;
-      const bool is_new = end <= record.new_size && (length == BLOCK || end == record.new_size) &&
-                          block_print(mine.data() + block, length) == record.new_prints[index];
+    const size_t old_piece = at >= t.old_size ? 0 : size_t(std::min<uint64_t>(piece, t.old_size - at));
+    if (const DWORD error = read_exactly(journal, old.data(), old_piece)) return error;
+    for (size_t b = 0; b < piece; b += BLOCK) {
+      const uint64_t start = at + b, end = start + std::min<uint64_t>(BLOCK, piece - b);
+      const auto same_as_old = [&](uint64_t from, uint64_t to) {
+        return to <= t.old_size && std::memcmp(&mine[from - at], &old[from - at], size_t(to - from)) == 0;
+      };
+      const bool is_old = same_as_old(start, end);
+      // The new content's block, whole, then the old bytes after its end.
+      const uint64_t new_end = std::min(start + BLOCK, t.new_size);
+      const bool is_new = start < t.new_size && end >= new_end &&
+                          hash64(&mine[b], size_t(new_end - start)) == t.prints[size_t(start / BLOCK)] &&
+                          (end == new_end || same_as_old(new_end, end));
       if (!is_old && !is_new) return 0;
       all_old = all_old && is_old;
       all_new = all_new && is_new;
     }
-    at += piece;
   }
-  result = all_new ? found::new_content : all_old ? found::old_content : found::our_mix;
+  if (shrinking && size == t.new_size && !all_new) return 0;
+  result = all_new ? verdict::new_content : all_old ? verdict::old_content : verdict::mixed;
   return 0;
 }
 
-// Writes the old content from `copy` over the target, cuts it there and
-// flushes it.
-DWORD restore_from(HANDLE copy, uint64_t size, HANDLE target) {
-  if (const DWORD error = seek_to(copy, 0)) return error;
-  if (const DWORD error = seek_to(target, 0)) return error;
-  if (const DWORD error = copy_bytes(copy, target, size)) return error;
-  if (!SetEndOfFile(target) || !FlushFileBuffers(target)) return GetLastError();
-  return 0;
+// The journal's old bytes back over the file, cut there and flushed.
+DWORD put_back(HANDLE journal, HANDLE target, uint64_t old_size, std::vector<char>& buffer) {
+  if (const DWORD error = seek(journal, 0)) return error;
+  if (const DWORD error = seek(target, 0)) return error;
+  for (uint64_t at = 0; at < old_size; at += IO_PIECE) {
+    const size_t piece = size_t(std::min<uint64_t>(IO_PIECE, old_size - at));
+    if (const DWORD error = read_exactly(journal, buffer.data(), piece)) return error;
+    if (const DWORD error = write_piece(target, buffer.data(), piece)) return error;
+  }
+  if (const DWORD error = cut(target, old_size)) return error;
+  return flush(target);
 }
 
-// The target as the repair sees it: open for reading and, where it may be,
-// writing (nobody else writing meanwhile); or the error that kept it shut.
-struct target_view {
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  bool writable = false;
-  DWORD open_error = 0;
-  file_identity identity;
-};
+// `<file name>.存盘前-YYYYMMDD-HHMMSS` where the journal was, by the time of
+// the save; never the name of a file that exists.
+std::wstring kept_name(const std::wstring& journal_name, uint64_t saved_at) {
+  FILETIME utc{DWORD(saved_at), DWORD(saved_at >> 32)}, local{};
+  SYSTEMTIME t{};
+  FileTimeToLocalFileTime(&utc, &local);
+  FileTimeToSystemTime(&local, &t);
+  wchar_t stamp[40];
+  std::swprintf(stamp, 40, L".存盘前-%04u%02u%02u-%02u%02u%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                t.wSecond);
+  const std::wstring name = journal_name.substr(0, journal_name.size() - std::wcslen(JOURNAL_SUFFIX)) + stamp;
+  std::wstring candidate = name;
+  for (int n = 2; n < 1000 && GetFileAttributesW(candidate.c_str()) != INVALID_FILE_ATTRIBUTES; ++n)
+    candidate = name + L"-" + std::to_wstring(n);
+  return candidate;
+}
 
-// Deals with one record whose file is the target, by identity or by name.
-DWORD settle_record(const std::wstring& record_name, const save_record& record, const target_view& target,
-                    save_failure* detail) {
-  const std::wstring copy_name = copy_of(record_name);
-  auto keep = [&](DWORD read_error) {
-    if (detail) detail->kept.push_back({display_path(copy_name), record.target, read_error});
-  };
-  switch (record.state) {
-    case PREPARING:  // killed before the target was touched
-    case DONE:
-      finish_record(record_name);
-      return 0;
-    case KEPT:
-    case TOLD:
-      if (!file_exists(copy_name)) {
-        DeleteFileW(record_name.c_str());  // the user has dealt with it
-      } else if (record.state == KEPT) {
-        keep(0);
-      }
-      return 0;
-    case ARMED:
-      break;
-    default:
-      return 0;
+DWORD recover(const save_names& names, const kept_copy_teller& tell) {
+  // The journal beside the file, or in the user's folder by its path. Asking for delete access fails while a save of another
+  // process holds the journal: the file is being written right now.
+  std::wstring journal_name = names.journal;
+  const DWORD JOURNAL_ACCESS = GENERIC_READ | DELETE;
+  file_handle journal(open(journal_name, JOURNAL_ACCESS, FILE_SHARE_READ, OPEN_EXISTING));
+  DWORD error = journal.valid() ? 0 : GetLastError();
+  // A name the folder cannot hold, or a folder we may not look into, has no
+  // journal of ours beside it either.
+  if (error != 0 && error != ERROR_SHARING_VIOLATION) {
+    const std::wstring folder = far_folder();
+    if (folder.empty() || GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES) return 0;
+    journal_name = far_journal(folder, names.target);
+    journal.reset(open(journal_name, JOURNAL_ACCESS, FILE_SHARE_READ, OPEN_EXISTING));
+    error = journal.valid() ? 0 : GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return 0;
   }
-  file_handle copy(CreateFileW(copy_name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  uint64_t copy_size = 0;
-  if (!copy.valid()) {
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND) DeleteFileW(record_name.c_str());  // nothing left to offer
+  if (error != 0) return error;
+  trailer t;
+  if (!read_trailer(journal.get(), t)) {
+    journal.reset();
+    delete_file(journal_name);
     return 0;
   }
-  const bool copy_whole = size_of(copy.get(), copy_size) == 0 && copy_size == record.old_size;
-  found what = found::other;
-  if (target.handle == INVALID_HANDLE_VALUE) {
-    if (target.open_error != ERROR_FILE_NOT_FOUND && target.open_error != ERROR_PATH_NOT_FOUND) {
-      // We cannot tell what the file holds: it must not be read as it is.
-      keep(target.open_error);
-      if (detail) detail->backup_path = display_path(copy_name);
-      return target.open_error;
+
+  // Held so that nobody else writes while we judge and repair. A read-only
+  // file is not ours to write, even where Wine running as root would let us.
+  const DWORD attributes = GetFileAttributesW(names.target.c_str());
+  const bool read_only = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+  file_handle target(read_only ? INVALID_HANDLE_VALUE
+                               : open(names.target, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING));
+  const DWORD write_error = target.valid() ? 0 : read_only ? ERROR_ACCESS_DENIED : GetLastError();
+  const auto cannot_check = [&](DWORD why) {
+    if (tell) tell({display_path(journal_name), display_path(names.target), why});
+    return why;
+  };
+  if (!target.valid() && write_error != ERROR_FILE_NOT_FOUND && write_error != ERROR_PATH_NOT_FOUND) {
+    // A file we may only read can still be judged; a repair must wait.
+    target.reset(open(names.target, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING));
+    if (!target.valid()) return cannot_check(GetLastError());
+  }
+  verdict found = verdict::other;
+  file_identity identity;
+  if (target.valid() && identity_of(target.get(), identity) && identity == t.identity) {
+    if (const DWORD judge_error = judge(target.get(), journal.get(), t, found)) return cannot_check(judge_error);
+  }
+  switch (found) {
+    case verdict::old_content:
+    case verdict::new_content:
+      break;
+    case verdict::mixed: {
+      if (write_error != 0) return cannot_check(write_error);
+      std::vector<char> buffer(IO_PIECE);
+      if (const DWORD put_error = put_back(journal.get(), target.get(), t.old_size, buffer)) return put_error;
+      break;
     }
-  } else if (target.identity == record.identity && copy_whole) {
-    if (const DWORD error = compare_with_record(target.handle, copy.get(), record, what)) {
-      keep(error);
-      if (detail) detail->backup_path = display_path(copy_name);
-      return error;
+    case verdict::other: {
+      // Another program wrote, shortened, replaced or deleted the file since:
+      // its content stays, and the old content becomes a plain file of the
+      // user's. Told first; the name it then gets is the record of that.
+      const std::wstring copy = kept_name(journal_name, t.saved_at);
+      if (tell) tell({display_path(copy), display_path(names.target), 0});
+      journal.reset();
+      if (const DWORD move_error = move_file(journal_name, copy, 0)) return move_error;
+      const file_handle kept(open(copy, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING));
+      // Cut short of its trailer; were that step lost, the copy would still
+      // hold every old byte, followed by the trailer.
+      if (kept.valid()) cut(kept.get(), t.old_size);
+      return 0;
     }
   }
-  switch (what) {
-    case found::old_content:
-    case found::new_content:
-      copy.reset();
-      finish_record(record_name);
-      return 0;
-    case found::our_mix:
-      if (!target.writable) {
-        keep(ERROR_ACCESS_DENIED);
-        if (detail) detail->backup_path = display_path(copy_name);
-        return ERROR_ACCESS_DENIED;
-      }
-      if (const DWORD error = restore_from(copy.get(), record.old_size, target.handle)) {
-        if (detail) detail->backup_path = display_path(copy_name);
-        return error;
-      }
-      copy.reset();
-      finish_record(record_name);
-      return 0;
-    case found::other:
-      // Another program wrote the file since (or replaced it, or deleted
-      // it): its content stays, and the copy is the user's to look at.
-      set_state(record_name, KEPT);
-      keep(0);
-      return 0;
-  }
+  journal.reset();
+  delete_file(journal_name);
   return 0;
 }
 
-// Copies made by earlier versions of this routine began with a header of
-// their own and had no record; such a copy may be the only whole old content
-// of a file, so it is left for the user rather than taken for a leftover.
-bool is_earlier_copy(const std::wstring& name) {
-  static const char EARLIER_MAGIC[8] = {'~', 's', 'y', 'c', 'o', 'p', 'y', '1'};
-  file_handle file(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  char head[sizeof EARLIER_MAGIC];
-  DWORD read = 0;
-  return file.valid() && ReadFile(file.get(), head, sizeof head, &read, nullptr) && read == sizeof head &&
-         std::memcmp(head, EARLIER_MAGIC, sizeof head) == 0;
-}
+// ---- Saving.
 
-// Removes what killed saves left behind, repairing the target first where
-// one of ours left it half written. Leftovers are found by the target's
-// identity, so any name of the file finds them, and by its name, so a file
-// replaced since still finds the copy of its old content.
-DWORD settle_leftovers(const save_names& names, const target_view& target, save_failure* detail) {
-  // A temporary file never holds the only copy: the target is whole until
-  // the rename, which happens at once.
-  if (file_exists(names.temporary)) DeleteFileW(names.temporary.c_str());
-  const std::wstring shown_target = display_path(names.target);
-  DWORD first_error = 0;
-  for (const std::wstring* directory : {&names.directory, &names.far_directory}) {
-    if (directory->empty()) continue;
-    std::vector<std::wstring> records, copies;
-    WIN32_FIND_DATAW entry;
-    const HANDLE search = FindFirstFileW((*directory + L"~sy*").c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) continue;
-    do {
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-      if (is_companion_name(entry.cFileName, L"rec")) records.push_back(*directory + entry.cFileName);
-      if (is_companion_name(entry.cFileName, L"bak")) copies.push_back(*directory + entry.cFileName);
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
-    for (const std::wstring& name : records) {
-      save_record record;
-      if (!read_record(name, record)) continue;  // someone else's, or being written
-      const bool ours = (target.handle != INVALID_HANDLE_VALUE && record.identity == target.identity) ||
-                        same_name(record.target, shown_target);
-      if (!ours) continue;
-      const DWORD error = settle_record(name, record, target, detail);
-      if (first_error == 0) first_error = error;
-    }
-    // A copy without a record is what a finished save could not delete: its
-    // record was marked done and then removed. (A save makes its record
-    // before its copy, so no running save's copy is ever without one.)
-    for (const std::wstring& name : copies) {
-      if (file_exists(name.substr(0, name.size() - 3) + L"rec") || is_earlier_copy(name)) continue;
-      DeleteFileW(name.c_str());
-    }
-  }
-  return first_error;
-}
-
-// Opens the target to be written: others may read it, nobody else may write.
-file_handle open_target(const save_names& names, DWORD extra_access) {
-  return file_handle(CreateFileW(names.target.c_str(), GENERIC_READ | GENERIC_WRITE | extra_access, FILE_SHARE_READ,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-}
-
-target_view view_of(HANDLE handle, bool writable) {
-  target_view view;
-  view.handle = handle;
-  view.writable = writable;
-  if (!identity_of(handle, view.identity)) view.identity = {};
-  return view;
-}
-
-// Refuses what Windows refuses (a read-only file, a directory) even where
-// Wine running as root would let it through.
-DWORD check_writable(const save_names& names, DWORD& attributes) {
-  attributes = GetFileAttributesW(names.target.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError();
-  if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) return ERROR_ACCESS_DENIED;
-  return 0;
-}
-
-bool has_named_streams(HANDLE file) {
-  std::vector<char> buffer(64 * 1024);
-  if (!GetFileInformationByHandleEx(file, FileStreamInfo, buffer.data(), static_cast<DWORD>(buffer.size()))) {
-    // A file system without streams says so by refusing the question.
-    const DWORD error = GetLastError();
-    return !(error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED || error == ERROR_CALL_NOT_IMPLEMENTED ||
-             error == ERROR_INVALID_FUNCTION || error == ERROR_HANDLE_EOF);
-  }
-  const auto* info = reinterpret_cast<const FILE_STREAM_INFO*>(buffer.data());
-  return info->NextEntryOffset != 0;  // more than the unnamed data stream
-}
-
-// True when the DACL is set on the file itself rather than inherited only.
-bool has_explicit_permissions(PACL dacl, SECURITY_DESCRIPTOR_CONTROL control) {
-  if (control & SE_DACL_PROTECTED) return true;
-  if (dacl == nullptr) return true;
-  for (DWORD i = 0; i < dacl->AceCount; ++i) {
-    void* ace = nullptr;
-    if (!GetAce(dacl, i, &ace)) return true;
-    if (!(static_cast<ACE_HEADER*>(ace)->AceFlags & INHERITED_ACE)) return true;
-  }
-  return false;
-}
-
-// Gives the new file the old one's owner and explicit permissions; false
-// when it cannot, and the file must then be written in place.
-bool carry_security(HANDLE from, HANDLE to) {
-  PSID old_owner = nullptr, new_owner = nullptr;
-  PACL dacl = nullptr;
-  PSECURITY_DESCRIPTOR old_descriptor = nullptr, new_descriptor = nullptr;
-  bool carried = false;
-  if (GetSecurityInfo(from, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &old_owner,
-                      nullptr, &dacl, nullptr, &old_descriptor) == ERROR_SUCCESS &&
-      GetSecurityInfo(to, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &new_owner, nullptr, nullptr, nullptr,
-                      &new_descriptor) == ERROR_SUCCESS) {
-    SECURITY_DESCRIPTOR_CONTROL control = 0;
-    DWORD revision = 0;
-    GetSecurityDescriptorControl(old_descriptor, &control, &revision);
-    carried = old_owner && new_owner && EqualSid(old_owner, new_owner);
-    if (carried && has_explicit_permissions(dacl, control)) {
-      const SECURITY_INFORMATION what =
-          DACL_SECURITY_INFORMATION |
-          ((control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION);
-      carried = SetSecurityInfo(to, SE_FILE_OBJECT, what, nullptr, nullptr, dacl, nullptr) == ERROR_SUCCESS;
-    }
-  }
-  if (old_descriptor) LocalFree(old_descriptor);
-  if (new_descriptor) LocalFree(new_descriptor);
-  return carried;
-}
-
-// Writes the complete new content to the temporary file, flushed. Without the
-// flush a crash after the rename could leave the name pointing at data that
-// never reached the disk.
-DWORD write_temporary(const save_names& names, std::string_view bytes, DWORD attributes, HANDLE identity_of) {
-  file_handle file(CreateFileW(names.temporary.c_str(), GENERIC_WRITE | READ_CONTROL | WRITE_DAC | WRITE_OWNER, 0,
-                               nullptr, CREATE_NEW, attributes, nullptr));
-  if (!file.valid()) {
-    file = file_handle(
-        CreateFileW(names.temporary.c_str(), GENERIC_WRITE | READ_CONTROL, 0, nullptr, CREATE_NEW, attributes, nullptr));
-    if (!file.valid()) return GetLastError();
-  }
-  DWORD error = 0;
-  if (identity_of != INVALID_HANDLE_VALUE) {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!carry_security(identity_of, file.get())) error = ERROR_ACCESS_DENIED;
-    if (error == 0 && GetFileInformationByHandle(identity_of, &info))
-      SetFileTime(file.get(), &info.ftCreationTime, nullptr, nullptr);
-  }
-  if (error == 0) error = write_all(file.get(), bytes.data(), bytes.size());
-  if (error == 0 && !FlushFileBuffers(file.get())) error = GetLastError();
+// A file that does not exist yet appears whole or not at all.
+DWORD create_by_rename(const save_names& names, std::string_view bytes, DWORD move_flags) {
+  file_handle file(open(names.temporary, GENERIC_WRITE, 0, CREATE_ALWAYS));
+  if (!file.valid()) return GetLastError();
+  DWORD error = write_from_start(file.get(), bytes);
+  if (error == 0) error = flush(file.get());
   file.reset();
+  if (error == 0) error = move_file(names.temporary, names.target, move_flags);
   if (error != 0) DeleteFileW(names.temporary.c_str());
   return error;
 }
 
-bool rename_over(const save_names& names, DWORD flags) {
-  return MoveFileExW(names.temporary.c_str(), names.target.c_str(), flags | MOVEFILE_WRITE_THROUGH);
+// The journal, beside the file where its folder takes one, else in the
+// user's folder.
+file_handle make_journal(const save_names& names, std::wstring& name) {
+  name = names.journal;
+  const DWORD access = GENERIC_READ | GENERIC_WRITE;
+  file_handle journal(open(name, access, FILE_SHARE_READ, CREATE_NEW));
+  if (journal.valid()) return journal;
+  const std::wstring folder = far_folder();
+  if (folder.empty()) return journal;  // with the error of the place beside
+  const size_t product = folder.find_last_of(L'\\', folder.size() - 2);
+  CreateDirectoryW(folder.substr(0, product).c_str(), nullptr);
+  CreateDirectoryW(folder.c_str(), nullptr);
+  name = far_journal(folder, names.target);
+  journal.reset(open(name, access, FILE_SHARE_READ, CREATE_NEW));
+  return journal;
 }
 
-// A file that does not exist yet appears whole or not at all.
-DWORD create_new(const save_names& names, std::string_view bytes) {
-  if (file_exists(names.temporary)) DeleteFileW(names.temporary.c_str());
-  if (const DWORD error = write_temporary(names, bytes, FILE_ATTRIBUTE_NORMAL, INVALID_HANDLE_VALUE)) return error;
-  if (!rename_over(names, 0)) {
-    const DWORD error = GetLastError();
-    DeleteFileW(names.temporary.c_str());
-    return error;
-  }
-  return 0;
-}
-
-// Replaces the target by a renamed temporary file when that keeps its
-// identity. `target` was opened with delete access and no sharing of writes
-// or deletes, so nobody else has the file open for writing. True when done;
-// otherwise `target` is open again (error 0) for the in-place way.
-bool try_replace(const save_names& names, std::string_view bytes, DWORD attributes, file_handle& target,
-                 DWORD& error) {
-  error = 0;
-  if (attributes & IN_PLACE_ATTRIBUTES) return false;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(target.get(), &info) || info.nNumberOfLinks != 1) return false;
-  if (info.dwFileAttributes & IN_PLACE_ATTRIBUTES) return false;
-  if (has_named_streams(target.get())) return false;
-  DWORD kept = attributes & KEPT_ATTRIBUTES;
-  if (kept == 0) kept = FILE_ATTRIBUTE_NORMAL;
-  if (write_temporary(names, bytes, kept, target.get()) != 0) return false;
-  target.reset();  // our own handle would keep the rename from happening
-  if (rename_over(names, MOVEFILE_REPLACE_EXISTING)) return true;
-  // Someone opened the file in the moment between: write it in place.
-  DeleteFileW(names.temporary.c_str());
-  target = open_target(names, 0);
-  if (!target.valid()) error = GetLastError();
-  return false;
-}
-
-// Makes the record (first) and the complete, flushed copy of the old content
-// (second) in `directory`, and arms the record. On failure neither is left.
-DWORD prepare_copy(const std::wstring& directory, HANDLE target, const save_record& record,
-                   std::wstring& record_name) {
-  const std::string bytes = record_bytes(record);
-  static uint32_t counter = 0;
-  file_handle file;
-  for (int attempt = 0; attempt < 16 && !file.valid(); ++attempt) {
-    const uint32_t stem = name_hash(record.target) ^ (GetCurrentProcessId() * 0x9E3779B1u) ^
-                          (GetTickCount() * 0x85EBCA6Bu) ^ (++counter * 0xC2B2AE35u);
-    record_name = directory + short_name(stem, L"rec");
-    if (file_exists(copy_of(record_name))) continue;
-    file.reset(CreateFileW(record_name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid() && GetLastError() != ERROR_FILE_EXISTS) return GetLastError();
-  }
-  if (!file.valid()) return ERROR_FILE_EXISTS;
-  DWORD error = write_all(file.get(), bytes.data(), bytes.size());
-  if (error == 0 && !FlushFileBuffers(file.get())) error = GetLastError();
-  file.reset();
-  if (error != 0) {
-    DeleteFileW(record_name.c_str());
-    return error;
-  }
-  const std::wstring copy_name = copy_of(record_name);
-  file_handle copy(CreateFileW(copy_name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!copy.valid()) error = GetLastError();
-  if (error == 0) error = seek_to(target, 0);
-  if (error == 0) error = copy_bytes(target, copy.get(), record.old_size);
-  if (error == 0 && !FlushFileBuffers(copy.get())) error = GetLastError();
-  copy.reset();
-  if (error == 0) error = set_state(record_name, ARMED);
-  if (error != 0) {
-    DeleteFileW(copy_name.c_str());
-    DeleteFileW(record_name.c_str());
-  }
-  return error;
-}
-
-// Rewrites the target through our handle, protected by a complete copy of
-// its old content and a record of the save.
-DWORD write_in_place(const save_names& names, std::string_view bytes, HANDLE target, save_failure* detail) {
-  save_record record;
-  record.target = display_path(names.target);
-  record.new_size = bytes.size();
-  record.new_prints = block_prints(bytes);
-  if (!identity_of(target, record.identity)) return GetLastError();
-  if (const DWORD error = size_of(target, record.old_size)) return error;
-
-  // Beside the file first; where that directory takes no new file (a full
-  // disk, a protected directory) the temporary directory holds the copy.
-  std::wstring record_name;
-  DWORD error = prepare_copy(names.directory, target, record, record_name);
-  if (error != 0 && !names.far_directory.empty()) {
-    if (prepare_copy(names.far_directory, target, record, record_name) == 0) error = 0;
-  }
-  if (error != 0) return error;  // the target was not touched
-
-  // A shorter content cuts the file first, so the file is never longer than
-  // both contents and each of its blocks holds old or new bytes throughout.
-  if (bytes.size() < record.old_size) {
-    error = seek_to(target, bytes.size());
-    if (error == 0 && !SetEndOfFile(target)) error = GetLastError();
-  }
-  if (error == 0) error = seek_to(target, 0);
-  if (error == 0) error = write_all(target, bytes.data(), bytes.size());
-  if (error == 0 && !SetEndOfFile(target)) error = GetLastError();
-  if (error == 0 && !FlushFileBuffers(target)) error = GetLastError();
-  if (error != 0) {
-    const std::wstring copy_name = copy_of(record_name);
-    file_handle copy(CreateFileW(copy_name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!copy.valid() || restore_from(copy.get(), record.old_size, target) != 0) {
-      // The record stays armed: the next load puts the old content back.
-      if (detail) detail->backup_path = display_path(copy_name);
-      return error;
-    }
-  }
-  finish_record(record_name);
-  return error;
-}
-
-// Whether the open file's whole content is `expected`.
-DWORD holds_exactly(HANDLE file, std::string_view expected, bool& same) {
-  uint64_t size = 0;
-  if (const DWORD error = size_of(file, size)) return error;
-  same = size == expected.size();
-  if (!same) return 0;
-  if (const DWORD error = seek_to(file, 0)) return error;
-  std::vector<char> buffer(CHUNK);
-  for (size_t offset = 0; same && offset < expected.size();) {
-    const size_t piece = std::min<size_t>(CHUNK, expected.size() - offset);
-    if (const DWORD error = read_exactly(file, buffer.data(), piece)) return error;
-    same = expected.compare(offset, piece, buffer.data(), piece) == 0;
-    offset += piece;
-  }
-  return 0;
-}
-
-}  // namespace
-
-namespace {
-
-// save_file_safely, and with `expected` set save_file_if_unchanged.
 DWORD save(const std::wstring& path, std::string_view bytes, const std::string_view* expected, bool* changed,
-           save_failure* detail) {
-  if (detail) *detail = save_failure{};
+           save_failure* detail, const kept_copy_teller& tell) {
   save_names names;
   if (const DWORD error = names_for(path, names)) return error;
+  if (const DWORD error = recover(names, tell)) return error;
 
   // A missing file holds the empty content; one that appears meanwhile
-  // makes the rename of create_new fail.
-  const auto create = [&] {
-    if (expected && !expected->empty()) {
-      *changed = true;
-      return DWORD{0};
-    }
-    const DWORD error = create_new(names, bytes);
-    if (expected && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)) {
-      *changed = true;
-      return DWORD{0};
-    }
-    return error;
+  // makes the rename fail, and is then saved as any other.
+  const auto create = [&]() -> DWORD {
+    if (expected && !expected->empty()) return *changed = true, 0;
+    const DWORD error = create_by_rename(names, bytes, 0);
+    if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) return error;
+    if (expected) return *changed = true, 0;
+    return ERROR_SHARING_VIOLATION;  // made and held by another program meanwhile
   };
-
-  DWORD attributes = 0;
-  if (const DWORD error = check_writable(names, attributes)) {
+  // Refuses what Windows refuses (a read-only file, a directory) even where
+  // Wine running as root would let it through.
+  const DWORD attributes = GetFileAttributesW(names.target.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND ? create() : error;
   }
+  if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) return ERROR_ACCESS_DENIED;
 
-  // With delete access and sharing only reading, the open succeeds only when
-  // nobody else has the file open in a way that a rename would trip over;
-  // otherwise the in-place way's own open decides, exactly as a plain write.
-  // A save that must find the file as the caller last read it never lets
-  // go of the handle it looked through (a rename would), so it writes in place.
-  file_handle target = expected ? file_handle() : open_target(names, DELETE);
-  const bool may_replace = target.valid();
-  if (!may_replace) target = open_target(names, 0);
+  // Others may read the file while we hold it, nobody else may write it.
+  file_handle target(open(names.target, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING));
   if (!target.valid()) {
     const DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND ? create() : error;  // deleted meanwhile
   }
-
   // A file that another program deleted while holding it open lives on only
   // until that program closes it: whatever we wrote would go with it.
   // Windows refuses to open such a file; Wine opens it, and tells.
@@ -797,114 +470,115 @@ DWORD save(const std::wstring& path, std::string_view bytes, const std::string_v
   if (GetFileInformationByHandleEx(target.get(), FileStandardInfo, &standard, sizeof standard) &&
       standard.DeletePending)
     return ERROR_ACCESS_DENIED;
+  DeleteFileW(names.temporary.c_str());  // what a killed creation of the file left
+  file_identity identity;
+  if (!identity_of(target.get(), identity)) return GetLastError();
+  const uint64_t old_size = size_of(target.get());
+  if (expected && old_size != expected->size()) return *changed = true, 0;
 
-  if (const DWORD error = settle_leftovers(names, view_of(target.get(), true), detail)) return error;
+  const std::string tail = trailer_bytes(trailer_for(identity, old_size, bytes));
+  std::vector<char> buffer(IO_PIECE);
+  std::wstring journal_name;
+  file_handle journal = make_journal(names, journal_name);
+  if (!journal.valid()) return GetLastError();
 
-  // Nobody else can write the file while we hold it, so what we find here is
-  // what we replace. True when the caller expects nothing or the file holds
-  // what it expects; otherwise `error` says why it could not be read, or
-  // *changed is set.
-  const auto still_expected = [&](DWORD& error) {
-    error = 0;
-    if (!expected) return true;
-    bool same = false;
-    error = holds_exactly(target.get(), *expected, same);
-    if (error == 0 && !same) *changed = true;
-    return error == 0 && same;
-  };
-  DWORD error = 0;
-  if (!still_expected(error)) return error;
-
-  if (may_replace) {
-    if (try_replace(names, bytes, attributes, target, error)) return 0;
-    if (error != 0) return error;
+  // One pass: compare with what the caller expects, and keep the old bytes.
+  DWORD error = seek(target.get(), 0);
+  for (uint64_t at = 0; error == 0 && at < old_size; at += IO_PIECE) {
+    const size_t piece = size_t(std::min<uint64_t>(IO_PIECE, old_size - at));
+    error = read_exactly(target.get(), buffer.data(), piece);
+    if (error == 0 && expected && std::memcmp(buffer.data(), expected->data() + at, piece) != 0) {
+      *changed = true;
+      break;
+    }
+    if (error == 0) error = write_piece(journal.get(), buffer.data(), piece);
   }
-  return write_in_place(names, bytes, target.get(), detail);
+  if (error == 0 && !(changed && *changed)) error = write_piece(journal.get(), tail.data(), tail.size());
+  if (error == 0 && !(changed && *changed)) error = flush(journal.get());
+  if (error != 0 || (changed && *changed)) {
+    journal.reset();  // the file was not touched
+    delete_file(journal_name);
+    return error;
+  }
+
+  // In place, through our handle. A shorter content is flushed before the
+  // cut, so a file of the new size always holds the whole new content.
+  error = write_from_start(target.get(), bytes);
+  if (error == 0 && bytes.size() < old_size) error = flush(target.get());
+  if (error == 0) error = cut(target.get(), bytes.size());
+  if (error == 0) error = flush(target.get());
+  if (error != 0 && put_back(journal.get(), target.get(), old_size, buffer) != 0) {
+    if (detail) detail->journal_path = display_path(journal_name);  // the next repair puts it back
+    return error;
+  }
+  journal.reset();
+  delete_file(journal_name);  // were it left, the next repair would find the file whole and remove it
+  return error;
+}
+
+// Allocations that fail leave the file untouched: every one is made before
+// the file is.
+template <typename F>
+DWORD guarded(F&& body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return ERROR_NOT_ENOUGH_MEMORY;
+  } catch (const std::length_error&) {
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
 }
 
 }  // namespace
 
-DWORD save_file_safely(const std::wstring& path, std::string_view bytes, save_failure* detail) {
-  return save(path, bytes, nullptr, nullptr, detail);
+DWORD save_file_safely(const std::wstring& path, std::string_view bytes, save_failure* detail,
+                       const kept_copy_teller& tell) {
+  if (detail) *detail = save_failure{};
+  return guarded([&] { return save(path, bytes, nullptr, nullptr, detail, tell); });
 }
 
 DWORD save_file_if_unchanged(const std::wstring& path, std::string_view bytes, std::string_view expected,
-                             bool& changed, save_failure* detail) {
+                             bool& changed, save_failure* detail, const kept_copy_teller& tell) {
   changed = false;
-  return save(path, bytes, &expected, &changed, detail);
+  if (detail) *detail = save_failure{};
+  return guarded([&] { return save(path, bytes, &expected, &changed, detail, tell); });
 }
 
 DWORD save_file_if_absent(const std::wstring& path, std::string_view bytes, bool& exists) {
   exists = false;
-  save_names names;
-  if (const DWORD error = names_for(path, names)) return error;
-  const DWORD error = create_new(names, bytes);
-  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+  return guarded([&]() -> DWORD {
+    save_names names;
+    if (const DWORD error = names_for(path, names)) return error;
+    const DWORD error = create_by_rename(names, bytes, 0);
+    if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) return error;
     exists = true;
     return 0;
-  }
-  return error;
+  });
 }
 
 DWORD replace_file(const std::wstring& path, std::string_view bytes) {
-  save_names names;
-  if (const DWORD error = names_for(path, names)) return error;
-  if (file_exists(names.temporary)) DeleteFileW(names.temporary.c_str());
-  if (const DWORD error = write_temporary(names, bytes, FILE_ATTRIBUTE_NORMAL, INVALID_HANDLE_VALUE)) return error;
-  if (!rename_over(names, MOVEFILE_REPLACE_EXISTING)) {
-    const DWORD error = GetLastError();
-    DeleteFileW(names.temporary.c_str());
-    return error;
-  }
-  return 0;
+  return guarded([&]() -> DWORD {
+    save_names names;
+    if (const DWORD error = names_for(path, names)) return error;
+    return create_by_rename(names, bytes, MOVEFILE_REPLACE_EXISTING);
+  });
 }
 
-DWORD recover_interrupted_save(const std::wstring& path, save_failure* detail) {
-  if (detail) *detail = save_failure{};
-  save_names names;
-  if (names_for(path, names) != 0) return 0;  // nothing we could have left there
-  auto any_leftover = [](const std::wstring& directory) {
-    if (directory.empty()) return false;
-    WIN32_FIND_DATAW entry;
-    const HANDLE search = FindFirstFileW((directory + L"~sy*").c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) return false;
-    FindClose(search);
-    return true;
-  };
-  if (!any_leftover(names.directory) && !any_leftover(names.far_directory)) return 0;
-
-  // A read-only file is not ours to write, even where Wine running as root
-  // would let us.
-  const DWORD attributes = GetFileAttributesW(names.target.c_str());
-  const bool read_only = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
-  file_handle target = read_only ? file_handle() : open_target(names, 0);
-  bool writable = target.valid();
-  DWORD open_error = writable ? 0 : read_only ? ERROR_ACCESS_DENIED : GetLastError();
-  if (!target.valid() && open_error == ERROR_ACCESS_DENIED) {
-    // A file we may only read can still be checked; repairing it waits.
-    target.reset(CreateFileW(names.target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (target.valid()) open_error = 0;
-  }
-  if (target.valid()) {
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
-    return settle_leftovers(names, view_of(target.get(), writable), detail);
-  }
-  // Someone else is writing the file (its own save, perhaps, with its record
-  // beside it): nothing of it may be touched now.
-  if (open_error != ERROR_FILE_NOT_FOUND && open_error != ERROR_PATH_NOT_FOUND && open_error != ERROR_ACCESS_DENIED)
-    return open_error;
-  target_view view;
-  view.open_error = open_error;
-  return settle_leftovers(names, view, detail);
+DWORD recover_interrupted_save(const std::wstring& path, const kept_copy_teller& tell) {
+  return guarded([&]() -> DWORD {
+    save_names names;
+    if (names_for(path, names) != 0) return 0;  // nothing we could have left there
+    return recover(names, tell);
+  });
 }
 
-void mark_kept_copy_told(const kept_copy& copy) {
-  if (copy.read_error != 0) return;  // still to be checked once the file can be read
-  const std::wstring api = file_api_path(copy.copy_path);
-  const std::wstring record_name = api.substr(0, api.size() - 3) + L"rec";
-  save_record record;
-  if (read_record(record_name, record) && record.state == KEPT) set_state(record_name, TOLD);
+void add_save_fault(unsigned step, DWORD error, UINT exit_code) { g_faults.push_back({step, error, exit_code}); }
+
+void clear_save_faults() {
+  g_faults.clear();
+  g_steps = 0;
 }
+
+unsigned save_steps_taken() { return g_steps; }
 
 }  // namespace sy

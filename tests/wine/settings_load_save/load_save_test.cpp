@@ -359,7 +359,7 @@ protected:
     ASSERT_TRUE(input_method.ready());
     press_ok_and_close_the_box();
     EXPECT_EQ(g_watch.seen, 1);
-    EXPECT_NE(g_watch.texts.find("系统错误代码 " + std::to_string(expected_error)), std::string::npos) << g_watch.texts;
+    EXPECT_NE(g_watch.texts.find("错误号 " + std::to_string(expected_error) + "）"), std::string::npos) << g_watch.texts;
     EXPECT_EQ(install.read_file("shuoyun.ini"), before);
     EXPECT_TRUE(input_method.received().empty());
     EXPECT_FALSE(close_requested);

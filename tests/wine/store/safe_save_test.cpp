@@ -444,7 +444,7 @@ TEST_P(save_way_test, full_disk_keeps_the_old_content) {
   // Too big for what is left: refused, the old content whole.
   sy::save_failure detail;
   EXPECT_EQ(save(path, std::string(400 * 1024, 'n'), &detail), static_cast<DWORD>(ERROR_DISK_FULL));
-  EXPECT_TRUE(detail.backup_path.empty());
+  EXPECT_TRUE(detail.journal_path.empty());
   EXPECT_EQ(read_file(path), old_content);
   EXPECT_EQ(names_in(root), only("shuoyun.usr"));
 

@@ -1,11 +1,11 @@
-// A program that saves one generated table and nothing else, for tests that
-// kill it at random moments of the save.
-// Usage: sy_save_driver <path> <seed> <size> <event name>
-// Sets the named event right before the save begins; its exit code is the
-// save's result.
+// A program that saves one file and nothing else, for tests that end a save
+// at a chosen step (or at a random moment) and look at what it left.
+// Usage: sy_save_driver <path> <file holding the new content> [<step>:<error>]...
+// An error of 0 ends the process at that step with KILLED_AT_STEP. The exit
+// code is the save's result otherwise.
 #include "common/win/gbk_text.h"
 #include "common/win/safe_save.h"
-#include "tests/wine/store/generated_table.h"
+#include "tests/wine/store/save_driver.h"
 
 #include <windows.h>
 
@@ -13,10 +13,14 @@
 #include <string>
 
 int main(int argc, char** argv) {
-  if (argc != 5) return 87;
-  const std::string table = sy_test::generated_table(std::strtoul(argv[2], nullptr, 10),
-                                                     std::strtoull(argv[3], nullptr, 10));
-  const HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[4]);
-  if (ready) SetEvent(ready);
-  return static_cast<int>(sy::save_file_safely(sy::wide_from_gbk(argv[1]), table));
+  if (argc < 3) return 87;
+  const std::optional<std::string> bytes = sy_test::file_contents(argv[2]);
+  if (!bytes) return 2;
+  for (int i = 3; i < argc; ++i) {
+    char* rest = nullptr;
+    const unsigned long step = std::strtoul(argv[i], &rest, 10);
+    if (*rest != ':') return 87;
+    sy::add_save_fault(step, std::strtoul(rest + 1, nullptr, 10), sy_test::KILLED_AT_STEP);
+  }
+  return static_cast<int>(sy::save_file_safely(sy::wide_from_gbk(argv[1]), *bytes));
 }
