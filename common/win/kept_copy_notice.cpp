@@ -11,9 +11,9 @@ std::wstring notice_text(const kept_copy& copy) {
            L"存盘之前的原内容完整地保存在：\r\n" +
            copy.copy_path + L"\r\n\r\n需要时可以打开这个文件取回原来的内容；不再需要时可以删除它。";
   }
-  return L"上次存盘没有完成，而现在无法读取文件，不能确认它是否完整：\r\n" + copy.target_path + L"\r\n" +
+  return L"上次存盘没有完成，而现在无法检查或修复文件：\r\n" + copy.target_path + L"\r\n" +
          system_error_text(copy.read_error) + L"\r\n\r\n存盘之前的原内容保存在：\r\n" + copy.copy_path +
-         L"\r\n\r\n排除原因后再打开，程序会检查文件，需要时放回原内容。";
+         L"\r\n\r\n排除原因（例如关闭正在使用这个文件的程序）后再打开，程序会检查文件，需要时放回原内容。";
 }
 
 }  // namespace

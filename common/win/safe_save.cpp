@@ -416,21 +416,27 @@ DWORD create_by_rename(const save_names& names, std::string_view bytes, DWORD mo
   return error;
 }
 
-// The journal, beside the file where its folder takes one, else in the
-// user's folder.
-file_handle make_journal(const save_names& names, std::wstring& name) {
-  name = names.journal;
-  const DWORD access = GENERIC_READ | GENERIC_WRITE;
-  file_handle journal(open(name, access, FILE_SHARE_READ, CREATE_NEW));
-  if (journal.valid()) return journal;
-  const std::wstring folder = far_folder();
-  if (folder.empty()) return journal;  // with the error of the place beside
-  const size_t product = folder.find_last_of(L'\\', folder.size() - 2);
-  CreateDirectoryW(folder.substr(0, product).c_str(), nullptr);
-  CreateDirectoryW(folder.c_str(), nullptr);
-  name = far_journal(folder, names.target);
-  journal.reset(open(name, access, FILE_SHARE_READ, CREATE_NEW));
-  return journal;
+// Makes the journal `name`: the old bytes, compared with what the caller
+// expects on the way, then the trailer, flushed. On failure, or when the file
+// differs, nothing of it is left.
+DWORD write_journal(const std::wstring& name, HANDLE target, uint64_t old_size, const std::string& tail,
+                    const std::string_view* expected, bool& differs, std::vector<char>& buffer, file_handle& journal) {
+  journal.reset(open(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW));
+  if (!journal.valid()) return GetLastError();
+  DWORD error = seek(target, 0);
+  for (uint64_t at = 0; error == 0 && !differs && at < old_size; at += IO_PIECE) {
+    const size_t piece = size_t(std::min<uint64_t>(IO_PIECE, old_size - at));
+    error = read_exactly(target, buffer.data(), piece);
+    differs = error == 0 && expected && std::memcmp(buffer.data(), expected->data() + at, piece) != 0;
+    if (error == 0 && !differs) error = write_piece(journal.get(), buffer.data(), piece);
+  }
+  if (error == 0 && !differs) error = write_piece(journal.get(), tail.data(), tail.size());
+  if (error == 0 && !differs) error = flush(journal.get());
+  if (error != 0 || differs) {
+    journal.reset();  // the file was not touched
+    delete_file(name);
+  }
+  return error;
 }
 
 DWORD save(const std::wstring& path, std::string_view bytes, const std::string_view* expected, bool* changed,
@@ -478,28 +484,21 @@ DWORD save(const std::wstring& path, std::string_view bytes, const std::string_v
 
   const std::string tail = trailer_bytes(trailer_for(identity, old_size, bytes));
   std::vector<char> buffer(IO_PIECE);
-  std::wstring journal_name;
-  file_handle journal = make_journal(names, journal_name);
-  if (!journal.valid()) return GetLastError();
-
-  // One pass: compare with what the caller expects, and keep the old bytes.
-  DWORD error = seek(target.get(), 0);
-  for (uint64_t at = 0; error == 0 && at < old_size; at += IO_PIECE) {
-    const size_t piece = size_t(std::min<uint64_t>(IO_PIECE, old_size - at));
-    error = read_exactly(target.get(), buffer.data(), piece);
-    if (error == 0 && expected && std::memcmp(buffer.data(), expected->data() + at, piece) != 0) {
-      *changed = true;
-      break;
-    }
-    if (error == 0) error = write_piece(journal.get(), buffer.data(), piece);
+  // Beside the file; where its folder takes no new file, or has no room for
+  // one, in the user's folder.
+  std::wstring journal_name = names.journal;
+  file_handle journal;
+  bool differs = false;
+  DWORD error = write_journal(journal_name, target.get(), old_size, tail, expected, differs, buffer, journal);
+  const std::wstring folder = error != 0 ? far_folder() : std::wstring();
+  if (!folder.empty()) {
+    CreateDirectoryW(folder.substr(0, folder.find_last_of(L'\\', folder.size() - 2)).c_str(), nullptr);
+    CreateDirectoryW(folder.c_str(), nullptr);
+    journal_name = far_journal(folder, names.target);
+    error = write_journal(journal_name, target.get(), old_size, tail, expected, differs, buffer, journal);
   }
-  if (error == 0 && !(changed && *changed)) error = write_piece(journal.get(), tail.data(), tail.size());
-  if (error == 0 && !(changed && *changed)) error = flush(journal.get());
-  if (error != 0 || (changed && *changed)) {
-    journal.reset();  // the file was not touched
-    delete_file(journal_name);
-    return error;
-  }
+  if (differs) return *changed = true, 0;
+  if (error != 0) return error;
 
   // In place, through our handle. A shorter content is flushed before the
   // cut, so a file of the new size always holds the whole new content.

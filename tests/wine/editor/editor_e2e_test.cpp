@@ -249,11 +249,10 @@ TEST(editor_e2e, load_errors_end_the_editor_with_the_system_error_number) {
       {"missing file", cause::missing_file, ERROR_FILE_NOT_FOUND},
       {"missing directory", cause::missing_directory, ERROR_PATH_NOT_FOUND},
       {"open for writing elsewhere", cause::writer, ERROR_SHARING_VIOLATION},
-      // A killed save left its companions beside the file, and another
-      // program lets others read the file but not write it: whether the file
-      // is whole cannot be checked, so it is not shown, although it could be
-      // read.
-      {"uncheckable after a killed save", cause::uncheckable, ERROR_SHARING_VIOLATION},
+      // A failed save left the file torn, with its journal, and another
+      // program lets others read the file but not write it: the file cannot
+      // be repaired, so it is not shown, although it could be read.
+      {"torn by a failed save, held by a reader", cause::uncheckable, ERROR_SHARING_VIOLATION},
       {"a directory as the file", cause::directory, ERROR_ACCESS_DENIED},
   };
   for (const error_case& c : cases) {
@@ -272,8 +271,7 @@ TEST(editor_e2e, load_errors_end_the_editor_with_the_system_error_number) {
         ASSERT_NE(holder, INVALID_HANDLE_VALUE);
         break;
       case cause::uncheckable:
-        write_bytes(path, "aa 工\r\n");
-        write_bytes(dir / "~sy0000.tmp", "");
+        sy_test::leave_torn_save(path, "aa 工\r\nbb 式\r\n", "ab 工\r\n");
         holder = CreateFileW(sy::wide_from_gbk(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(holder, INVALID_HANDLE_VALUE);
@@ -282,6 +280,13 @@ TEST(editor_e2e, load_errors_end_the_editor_with_the_system_error_number) {
 
     editor_process editor(in_quotes(path));
     ASSERT_TRUE(editor.wait_until_ready());
+    if (c.what == cause::uncheckable) {
+      // First why the file cannot be repaired, and where its old content is.
+      const HWND notice = editor.wait_for_box("信息");
+      ASSERT_NE(notice, nullptr);
+      EXPECT_NE(sy_test::box_text(notice).find("shuoyun.usr.存盘中"), std::string::npos);
+      sy_test::press_box_button(notice, IDOK);
+    }
     HWND box = editor.wait_for_box("Error");
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(GetWindow(box, GW_OWNER), editor.main_window());

@@ -308,6 +308,7 @@ TEST_F(dialog_saving, the_input_method_hears_once_after_the_file_is_complete) {
 // The message box that a failed save shows, read and closed as the user would.
 struct message_box_watch {
   HWND owner = nullptr;
+  bool any_owner = false;  // boxes shown while the dialog is being built
   std::string texts;
   std::string caption;
   int seen = 0;
@@ -320,7 +321,8 @@ void CALLBACK close_message_box(HWND, UINT, UINT_PTR, DWORD) {
       [](HWND window, LPARAM) CALLBACK -> BOOL {
         char name[16] = {};
         GetClassNameA(window, name, sizeof name);
-        if (std::string(name) != "#32770" || GetWindow(window, GW_OWNER) != g_watch.owner) return TRUE;
+        if (std::string(name) != "#32770" || (!g_watch.any_owner && GetWindow(window, GW_OWNER) != g_watch.owner))
+          return TRUE;
         ++g_watch.seen;
         char text[1024] = {};
         GetWindowTextA(window, text, sizeof text);
@@ -404,19 +406,41 @@ TEST_F(failed_save, file_unreadable_when_the_dialog_opened) {
   expect_refused(ERROR_SHARING_VIOLATION, STORED);
 }
 
-// A killed save left its companions beside the file, and another program
-// holds the file, letting others read it but not write it, as the dialog
-// opens: whether the file is whole cannot be checked, so the dialog holds
-// what it read no more than an unreadable file, although it could read it.
-TEST_F(failed_save, file_uncheckable_after_a_killed_save_when_the_dialog_opened) {
-  install.write_file("shuoyun.ini", STORED);
+// A save that failed halfway left the file torn, with its journal, and
+// another program holds the file, letting others read it but not write it,
+// as the dialog opens: the file cannot be repaired, so the dialog holds what
+// it read no more than an unreadable file, although it could read it.
+TEST_F(failed_save, file_torn_and_held_when_the_dialog_opened) {
+  sy_test::leave_torn_save(install.settings_path(), std::string(STORED) + "; 注释\r\n", "[系统设置]\r\n候选窗光标跟随=1\r\n");
+  const std::string torn = install.read_file("shuoyun.ini");
+  const HANDLE holder =
+      CreateFileA(install.settings_path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  g_watch = message_box_watch{};
+  g_watch.any_owner = true;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, close_message_box);
+  open(nullptr);
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(g_watch.seen, 1) << "the user was not told why the file cannot be repaired";
+  EXPECT_NE(g_watch.texts.find("shuoyun.ini.存盘中"), std::string::npos) << g_watch.texts;
+  CloseHandle(holder);
+  expect_refused(ERROR_SHARING_VIOLATION, torn);
+}
+
+// What some other program left in the folder, named as ours once were, is
+// not ours: a reader that shares only reading does not keep the dialog from
+// reading the file.
+TEST_F(failed_save, another_programs_leftover_does_not_lock_out_a_reader) {
+  install.write_file("shuoyun.ini", "[系统设置]\r\n候选窗光标跟随=1\r\n");
   install.write_file("~sy0000.tmp", "");
+  install.write_file("shuoyun.ini.存盘中.bak", "");
   const HANDLE holder =
       CreateFileA(install.settings_path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   open(nullptr);
   CloseHandle(holder);
-  expect_refused(ERROR_SHARING_VIOLATION, STORED);
+  EXPECT_EQ(form->settings_read_error, 0u);
+  EXPECT_TRUE(form->follow_cursor_check.is_checked());
 }
 
 TEST_F(failed_save, ok_tells_the_user_and_a_later_ok_saves_the_same_choices) {

@@ -7,7 +7,9 @@
 #include "tests/wine/editor/editor_process.h"
 #include "tests/wine/settings_e2e/dialog_process.h"
 #include "tests/wine/settings_load_save/product_install.h"
+#include "common/win/safe_save.h"
 #include "tests/wine/store/generated_table.h"
+#include "tests/wine/store/save_driver.h"
 #include "tests/wine/support/files.h"
 #include "tests/wine/support/process.h"
 #include "tests/wine/support/windows.h"
@@ -28,13 +30,6 @@ constexpr size_t NEW_SIZE = 5u << 19;
 // The other program's line, after a line end of its own: the file it found
 // may end inside a line.
 const std::string THEIR_LINE = "\r\nzzzz 外来词\r\n";
-// Saves to kill before giving up on tearing one. A kill lands where it
-// lands: on a busy machine the save often ends first, and about one try in
-// five tears the file. Ten tries then all missed about one run in nine;
-// forty miss about one in seven thousand. A miss costs a fraction of a
-// second.
-constexpr int KILL_ATTEMPTS = 40;
-
 // A table of whole lines, ending in a line end.
 std::string whole_lines(std::string table) {
   table.resize(table.rfind("\r\n") + 2);
@@ -67,62 +62,56 @@ void expect_shown(const editor_process& editor, const std::string& bytes) {
   EXPECT_EQ(line_of(editor.text_area(), lines - 2), bytes.substr(last_start, last_end - last_start));
 }
 
-// Kills a save of the second table over `path` (holding the first) as soon
-// as the file's first bytes change, until a kill leaves the file half
-// rewritten; then writes it as another program would: what it read, and a
-// line of its own. Returns what that program wrote, or nothing.
-std::optional<std::string> killed_save_then_other_write(const std::string& path, const std::string& old_content,
-                                                        std::string& tried) {
-  // A reader that shares writing, as the input method holds its tables:
-  // the save then goes in place.
-  const HANDLE holder = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
-  if (holder == INVALID_HANDLE_VALUE) return std::nullopt;
-  const std::string new_content = generated_table(2, NEW_SIZE);
-  std::optional<std::string> theirs;
-  for (int attempt = 0; attempt < KILL_ATTEMPTS && !theirs; ++attempt) {
-    const HANDLE ready = CreateEventA(nullptr, FALSE, FALSE, "sy_interrupted_save_e2e");
+// What another program writes over the torn file, as the input method
+// stores a phrase, or as a tool that read the file before the save writes
+// back what it read.
+struct other_write {
+  const char* name;
+  std::string (*bytes)(const std::string& torn, const std::string& old_content);
+};
+const other_write OTHER_WRITES[] = {
+    {"appends a line", [](const std::string& torn, const std::string&) { return torn + THEIR_LINE; }},
+    {"writes back a shorter old content",
+     [](const std::string&, const std::string& old_content) {
+       return whole_lines(old_content.substr(0, old_content.size() - 104850));
+     }},
+};
+
+// Ends a save of the second table over `path` (holding the first) at each
+// step in turn until one leaves the file half rewritten; then another
+// program writes it. Returns what that program wrote.
+std::string torn_save_then_other_write(const std::string& path, const std::string& old_content,
+                                       const other_write& other) {
+  temp_directory scratch;
+  const std::string new_content = scratch / "new.bin";
+  write_bytes(new_content, generated_table(2, NEW_SIZE));
+  for (unsigned step = 1; step < 100; ++step) {
     child_process driver(bin_dir() + "sy_save_driver.exe",
-                         "\"" + path + "\" 2 " + std::to_string(NEW_SIZE) + " sy_interrupted_save_e2e");
-    const bool began = WaitForSingleObject(ready, 60000) == WAIT_OBJECT_0;
-    CloseHandle(ready);
-    if (!began) break;
-    for (;;) {
-      char head[64];
-      DWORD read = 0;
-      SetFilePointer(holder, 0, nullptr, FILE_BEGIN);
-      if (ReadFile(holder, head, sizeof head, &read, nullptr) && std::string(head, read) != old_content.substr(0, 64)) {
-        driver.end();
-        break;
-      }
-      if (!driver.running()) break;
-      SwitchToThread();
+                         "\"" + path + "\" \"" + new_content + "\" " + std::to_string(step) + ":0");
+    EXPECT_TRUE(driver.wait_for_exit(60000));
+    EXPECT_EQ(driver.exit_code(), KILLED_AT_STEP) << "the save completed before any step tore the file";
+    if (driver.exit_code() != KILLED_AT_STEP) break;
+    const std::string now = read_bytes(path);
+    if (now != old_content) {
+      const std::string theirs = other.bytes(now, old_content);
+      const HANDLE writer = CreateFileW(sy::wide_from_gbk(path).c_str(), GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+      DWORD written = 0;
+      EXPECT_TRUE(writer != INVALID_HANDLE_VALUE &&
+                  WriteFile(writer, theirs.data(), DWORD(theirs.size()), &written, nullptr) && SetEndOfFile(writer));
+      CloseHandle(writer);
+      return theirs;
     }
-    tried += " " + std::to_string(driver.end());
-    const std::optional<std::string> now = file_contents(path);
-    const bool torn = now && *now != old_content && *now != new_content;
-    // Killed too early or too late, the old content goes back for another
-    // try (the next save tidies up what this one left); else the other
-    // program writes.
-    const std::string bytes = torn ? *now + THEIR_LINE : old_content;
-    const HANDLE writer = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, 0, nullptr);
-    DWORD written = 0;
-    const bool wrote = writer != INVALID_HANDLE_VALUE &&
-                       WriteFile(writer, bytes.data(), DWORD(bytes.size()), &written, nullptr) &&
-                       written == bytes.size() && SetEndOfFile(writer);
-    if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
-    if (!wrote) break;
-    if (torn) theirs = bytes;
-    tried += torn ? "(torn)" : "(whole)";
+    // Ended before the file was touched: the next load tidies up.
+    EXPECT_EQ(sy::recover_interrupted_save(sy::wide_from_gbk(path)), 0u);
   }
-  CloseHandle(holder);
-  return theirs;
+  ADD_FAILURE() << "no step left the file half rewritten";
+  return old_content;
 }
 
 // The line of a box's text that names our copy.
 std::string copy_named_in(const std::string& text) {
-  const size_t at = text.find("~sy");
+  const size_t at = text.find(".存盘前-");
   if (at == std::string::npos) return "";
   const size_t start = text.rfind('\n', at) + 1;  // npos + 1 == 0
   const size_t end = text.find_first_of("\r\n", at);
@@ -130,13 +119,13 @@ std::string copy_named_in(const std::string& text) {
 }
 
 TEST(interrupted_save, the_editor_keeps_the_other_programs_write_and_names_the_copy) {
+  for (const other_write& other : OTHER_WRITES) {
+  SCOPED_TRACE(other.name);
   temp_directory dir;
   const std::string path = dir / "shuoyun.usr";
   const std::string old_content = whole_lines(generated_table(1, OLD_SIZE));
   write_bytes(path, old_content);
-  std::string tried;
-  const std::optional<std::string> theirs = killed_save_then_other_write(path, old_content, tried);
-  ASSERT_TRUE(theirs.has_value()) << "no kill left the file half rewritten; the driver's exit codes:" << tried;
+  const std::optional<std::string> theirs = torn_save_then_other_write(path, old_content, other);
 
   std::string copy;
   {
@@ -153,7 +142,6 @@ TEST(interrupted_save, the_editor_keeps_the_other_programs_write_and_names_the_c
     ASSERT_NE(editor.wait_until_ready(), nullptr);
     EXPECT_TRUE(read_file(path) == *theirs) << "the other program's write was lost";
     expect_shown(editor, *theirs);
-    EXPECT_EQ(line_of(editor.text_area(), lines_in(*theirs) - 2), "zzzz 外来词");
   }
   EXPECT_TRUE(read_file(copy) == old_content) << "the copy named is not the old content as it stands";
   {
@@ -168,17 +156,16 @@ TEST(interrupted_save, the_editor_keeps_the_other_programs_write_and_names_the_c
     EXPECT_EQ(editor.find_box("信息"), nullptr) << "told twice";
     EXPECT_TRUE(read_file(path) == *theirs);
   }
+  }
 }
 
 TEST(interrupted_save, the_settings_dialog_keeps_the_other_programs_write_and_names_the_copy) {
   product_install install;
   install.register_directory();
   const std::string path = install.settings_path();
-  const std::string old_content = "[状态栏]\r\n皮肤名称=w_fox.ini\r\n" + generated_table(1, OLD_SIZE);
+  const std::string old_content = "[状态栏]\r\n皮肤名称=w_fox.ini\r\n" + whole_lines(generated_table(1, OLD_SIZE));
   write_bytes(path, old_content);
-  std::string tried;
-  const std::optional<std::string> theirs = killed_save_then_other_write(path, old_content, tried);
-  ASSERT_TRUE(theirs.has_value()) << "no kill left the file half rewritten; the driver's exit codes:" << tried;
+  const std::optional<std::string> theirs = torn_save_then_other_write(path, old_content, OTHER_WRITES[1]);
 
   dialog_process dialog("");
   HWND box = nullptr;
@@ -200,6 +187,48 @@ TEST(interrupted_save, the_settings_dialog_keeps_the_other_programs_write_and_na
   EXPECT_TRUE(dialog.wait_for_exit());
   EXPECT_TRUE(read_file(path) == *theirs);
   DeleteFileA(copy.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// What another program left in the temporary folder, named as an earlier
+// version of these programs named a save's companions, is not theirs now: a
+// reader that lets others only read keeps neither program from reading the
+// file.
+TEST(interrupted_save, a_leftover_in_the_temporary_folder_locks_no_reader_out) {
+  wchar_t temp[MAX_PATH + 1];
+  ASSERT_GT(GetTempPathW(MAX_PATH + 1, temp), 0u);
+  const std::string leftover = sy::gbk_from_wide(temp) + "~sy0badf00d";
+  write_bytes(leftover + ".rec", "~sysave2");
+  write_bytes(leftover + ".bak", "old");
+  product_install install;
+  install.register_directory();
+  const std::string settings = "[高级设置]\r\n自动调频=1\r\n";
+  write_bytes(install.settings_path(), settings);
+  const HANDLE holder = CreateFileW(sy::wide_from_gbk(install.settings_path()).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  {
+    dialog_process dialog("");
+    ASSERT_NE(dialog.wait_for_window(), nullptr);
+    const HWND check = dialog.find_control("Button", "启用自动调频功能");
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(SendMessageW(check, BM_GETCHECK, 0, 0), BST_CHECKED) << "the dialog did not read the file";
+    dialog.press("放弃");
+    EXPECT_TRUE(dialog.wait_for_exit());
+  }
+  {
+    editor_process editor("\"" + install.settings_path() + "\"");
+    ASSERT_NE(editor.wait_until_ready(), nullptr);
+    EXPECT_EQ(editor.find_box("Error"), nullptr) << "the editor did not read the file";
+    EXPECT_EQ(line_of(editor.text_area(), 1), "自动调频=1");
+  }
+  CloseHandle(holder);
+  EXPECT_TRUE(read_file(install.settings_path()) == settings);
+  DeleteFileW(sy::wide_from_gbk(leftover + ".rec").c_str());
+  DeleteFileW(sy::wide_from_gbk(leftover + ".bak").c_str());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "common/win/gbk_text.h"
+#include "common/win/safe_save.h"
 #include "tests/wine/support/files.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,28 @@ void set_write_time(const std::string& path, uint64_t time) {
 
 bool file_exists(const std::string& path) {
   return GetFileAttributesW(sy::wide_from_gbk(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace sy_test
+
+namespace sy_test {
+
+void leave_torn_save(const std::string& path, const std::string& old_content, const std::string& new_content) {
+  const std::wstring wide = sy::wide_from_gbk(path);
+  for (unsigned step = 1; step < 100; ++step) {
+    write_bytes(path, old_content);
+    sy::clear_save_faults();
+    // A step fails, and so does the first step of putting the old bytes back.
+    sy::add_save_fault(step, ERROR_WRITE_FAULT);
+    sy::add_save_fault(step + 1, ERROR_WRITE_FAULT);
+    sy::save_failure detail;
+    sy::save_file_safely(wide, new_content, &detail);
+    sy::clear_save_faults();
+    const std::string now = read_bytes(path);
+    if (!detail.journal_path.empty() && now != old_content && now != new_content) return;
+    sy::recover_interrupted_save(wide);
+  }
+  ADD_FAILURE() << "no failing step left " << path << " torn";
 }
 
 }  // namespace sy_test

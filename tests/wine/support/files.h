@@ -52,3 +52,15 @@ void set_write_time(const std::string& path, uint64_t time);
 bool file_exists(const std::string& path);
 
 }  // namespace sy_test
+
+namespace sy_test {
+
+// Leaves `path` as a save of `new_content` over `old_content` leaves it when
+// the save fails halfway and cannot put the old content back at once: the
+// file neither old nor new, its journal beside it, armed for the next
+// repair. Reached through the save's test seam, step by step; a shorter new
+// content tears even a small file (written, not yet cut). Fails the test
+// where no step gave that.
+void leave_torn_save(const std::string& path, const std::string& old_content, const std::string& new_content);
+
+}  // namespace sy_test
