@@ -1,9 +1,10 @@
 #include "common/win/safe_save.h"
 
 #include "common/hash64.h"
+#include "common/save_journal.h"
+#include "common/win/save_steps.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
@@ -15,80 +16,13 @@ namespace sy {
 
 namespace {
 
-// The unit of the journal's fingerprints. Our writes are whole multiples of
-// it from the start of the file, and a power cut loses whole pages of it, so
-// every block of what a save left holds either the old or the new bytes.
-constexpr uint64_t BLOCK = 4096;
-static_assert(IO_PIECE % BLOCK == 0, "a write of ours never ends inside a block");
+using namespace save_step;
+
+static_assert(IO_PIECE % JOURNAL_BLOCK == 0, "a write of ours never ends inside a block");
 
 const wchar_t JOURNAL_SUFFIX[] = L".存盘中";
 const wchar_t TEMPORARY_SUFFIX[] = L".写入中";
 const wchar_t FAR_FOLDER[] = L"\\朔云中文\\存盘日志\\";
-
-// ---- The test seam: every file operation of a save or a repair is a step.
-
-struct fault {
-  unsigned step;
-  DWORD error;  // 0: end the process
-  UINT exit_code;
-};
-std::vector<fault> g_faults;  // set by tests only, before they save
-std::atomic<unsigned> g_steps{0};
-
-// False, with the error set, where a test made this step fail.
-bool step() {
-  const unsigned taken = ++g_steps;
-  for (const fault& f : g_faults) {
-    if (f.step != taken) continue;
-    if (f.error == 0) TerminateProcess(GetCurrentProcess(), f.exit_code);
-    SetLastError(f.error);
-    return false;
-  }
-  return true;
-}
-
-HANDLE open(const std::wstring& name, DWORD access, DWORD sharing, DWORD disposition) {
-  if (!step()) return INVALID_HANDLE_VALUE;
-  return CreateFileW(name.c_str(), access, sharing, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-DWORD done_or_error(bool done) { return done ? 0 : GetLastError(); }
-
-DWORD read_exactly(HANDLE file, char* data, size_t size) {
-  if (!step()) return GetLastError();
-  size_t done = 0;
-  if (const DWORD error = read_up_to(file, data, size, done)) return error;
-  return done == size ? 0 : ERROR_HANDLE_EOF;
-}
-
-DWORD write_piece(HANDLE file, const char* data, size_t size) {
-  return step() ? write_all(file, data, size) : GetLastError();
-}
-
-DWORD flush(HANDLE file) { return done_or_error(step() && FlushFileBuffers(file)); }
-
-DWORD seek(HANDLE file, uint64_t offset) {
-  LARGE_INTEGER at;
-  at.QuadPart = LONGLONG(offset);
-  return done_or_error(SetFilePointerEx(file, at, nullptr, FILE_BEGIN));
-}
-
-DWORD cut(HANDLE file, uint64_t size) {
-  if (!step()) return GetLastError();
-  if (const DWORD error = seek(file, size)) return error;
-  return done_or_error(SetEndOfFile(file));
-}
-
-DWORD delete_file(const std::wstring& name) { return done_or_error(step() && DeleteFileW(name.c_str())); }
-
-DWORD move_file(const std::wstring& from, const std::wstring& to, DWORD flags) {
-  return done_or_error(step() && MoveFileExW(from.c_str(), to.c_str(), flags | MOVEFILE_WRITE_THROUGH));
-}
-
-uint64_t size_of(HANDLE file) {
-  LARGE_INTEGER size{};
-  return GetFileSizeEx(file, &size) ? uint64_t(size.QuadPart) : 0;
-}
 
 // Writes `bytes` from the start of `file`, a piece a step.
 DWORD write_from_start(HANDLE file, std::string_view bytes) {
@@ -170,130 +104,37 @@ std::wstring far_journal(const std::wstring& folder, std::wstring target) {
   return folder + name + JOURNAL_SUFFIX;
 }
 
-// ---- The journal's trailer, after the old bytes:
-// magic, volume, index, old size, new size, time of the save, block count,
-// one fingerprint per block of the new content, the trailer's own size, and
-// a fingerprint of all of it before that last word.
-
-constexpr char MAGIC[8] = {'S', 'Y', 'J', 'R', 'N', 'L', '0', '1'};
-constexpr uint64_t FIXED_TRAILER = 8 + 4 + 8 * 5 + 8 + 8;
-
-struct trailer {
-  file_identity identity;
-  uint64_t old_size = 0;
-  uint64_t new_size = 0;
-  uint64_t saved_at = 0;  // FILETIME (UTC)
-  std::vector<uint64_t> prints;
-};
-
-template <typename T>
-void put(std::string& out, T value) {
-  out.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
-template <typename T>
-T take(const char*& in) {
-  T value;
-  std::memcpy(&value, in, sizeof value);
-  in += sizeof value;
-  return value;
-}
-
-std::string trailer_bytes(const trailer& t) {
-  std::string out(MAGIC, sizeof MAGIC);
-  put(out, t.identity.volume);
-  for (uint64_t word : {t.identity.index, t.old_size, t.new_size, t.saved_at, uint64_t(t.prints.size())})
-    put(out, word);
-  out.append(reinterpret_cast<const char*>(t.prints.data()), t.prints.size() * sizeof(uint64_t));
-  put(out, uint64_t(out.size() + 16));
-  put(out, hash64(out));
-  return out;
-}
-
-// False for a journal whose save never finished it: the file was not
-// touched yet.
-bool read_trailer(HANDLE journal, trailer& t) {
-  const uint64_t size = size_of(journal);
-  char end[16];
-  if (size < FIXED_TRAILER || seek(journal, size - 16) != 0 || read_exactly(journal, end, 16) != 0) return false;
-  const char* at = end;
-  const uint64_t length = take<uint64_t>(at);
-  if (length < FIXED_TRAILER || length > size || (length - FIXED_TRAILER) % 8 != 0 || length > (64u << 20))
-    return false;
-  std::string bytes(size_t(length), '\0');
-  if (seek(journal, size - length) != 0 || read_exactly(journal, &bytes[0], bytes.size()) != 0) return false;
-  at = bytes.data() + bytes.size() - 8;
-  if (std::memcmp(bytes.data(), MAGIC, sizeof MAGIC) != 0 || take<uint64_t>(at) != hash64(bytes.data(), length - 8))
-    return false;
-  at = bytes.data() + sizeof MAGIC;
-  t.identity.volume = take<DWORD>(at);
-  t.identity.index = take<uint64_t>(at);
-  t.old_size = take<uint64_t>(at);
-  t.new_size = take<uint64_t>(at);
-  t.saved_at = take<uint64_t>(at);
-  const uint64_t blocks = take<uint64_t>(at);
-  if (blocks != (length - FIXED_TRAILER) / 8 || blocks != (t.new_size + BLOCK - 1) / BLOCK ||
-      t.old_size != size - length)
-    return false;
-  t.prints.resize(size_t(blocks));
-  std::memcpy(t.prints.data(), at, size_t(blocks) * 8);
-  return true;
-}
-
-trailer trailer_for(const file_identity& identity, uint64_t old_size, std::string_view bytes) {
-  trailer t;
-  t.identity = identity;
-  t.old_size = old_size;
-  t.new_size = bytes.size();
-  FILETIME now;
-  GetSystemTimeAsFileTime(&now);
-  t.saved_at = uint64_t(now.dwHighDateTime) << 32 | now.dwLowDateTime;
-  for (size_t at = 0; at < bytes.size(); at += BLOCK)
-    t.prints.push_back(hash64(bytes.data() + at, std::min<size_t>(BLOCK, bytes.size() - at)));
-  return t;
-}
-
 // ---- Repair.
 
-enum class verdict { old_content, new_content, mixed, other };
-
-// What the file holds against what the journal's save can have left there:
-// a size that its writes pass through (a shrinking save cuts the file only
-// after the new content is written and flushed), and in every block the old
-// or the new bytes at their place.
-DWORD judge(HANDLE target, HANDLE journal, const trailer& t, verdict& result) {
-  result = verdict::other;
+// Feeds the file and the journal's old bytes to the judge, piece by piece.
+DWORD judge(HANDLE target, HANDLE journal, const journal_trailer& t, journal_verdict& result) {
   const uint64_t size = size_of(target);
-  const bool shrinking = t.new_size < t.old_size;
-  if (shrinking ? size != t.old_size && size != t.new_size : size < t.old_size || size > t.new_size) return 0;
+  journal_judge judge(t, size);
   if (const DWORD error = seek(target, 0)) return error;
   if (const DWORD error = seek(journal, 0)) return error;
   std::vector<char> mine(IO_PIECE), old(IO_PIECE);
-  bool all_old = size == t.old_size, all_new = size == t.new_size;
-  for (uint64_t at = 0; at < size; at += IO_PIECE) {
+  for (uint64_t at = 0; judge.size_fits() && at < size; at += IO_PIECE) {
     const size_t piece = size_t(std::min<uint64_t>(IO_PIECE, size - at));
-    if (const DWORD error = read_exactly(target, mine.data(), piece)) return error;
     const size_t old_piece = at >= t.old_size ? 0 : size_t(std::min<uint64_t>(piece, t.old_size - at));
+    if (const DWORD error = read_exactly(target, mine.data(), piece)) return error;
     if (const DWORD error = read_exactly(journal, old.data(), old_piece)) return error;
-    for (size_t b = 0; b < piece; b += BLOCK) {
-      const uint64_t start = at + b, end = start + std::min<uint64_t>(BLOCK, piece - b);
-      const auto same_as_old = [&](uint64_t from, uint64_t to) {
-        return to <= t.old_size && std::memcmp(&mine[from - at], &old[from - at], size_t(to - from)) == 0;
-      };
-      const bool is_old = same_as_old(start, end);
-      // The new content's block, whole, then the old bytes after its end.
-      const uint64_t new_end = std::min(start + BLOCK, t.new_size);
-      const bool is_new = start < t.new_size && end >= new_end &&
-                          hash64(&mine[b], size_t(new_end - start)) == t.prints[size_t(start / BLOCK)] &&
-                          (end == new_end || same_as_old(new_end, end));
-      if (!is_old && !is_new) return 0;
-      all_old = all_old && is_old;
-      all_new = all_new && is_new;
-    }
+    if (!judge.add(at, {mine.data(), piece}, {old.data(), old_piece})) break;
   }
-  if (shrinking && size == t.new_size && !all_new) return 0;
-  result = all_new ? verdict::new_content : all_old ? verdict::old_content : verdict::mixed;
+  result = judge.verdict();
   return 0;
+}
+
+// Reads the trailer at the end of the journal; nothing when the save that
+// made the journal never finished it.
+std::optional<journal_trailer> read_trailer(HANDLE journal) {
+  const uint64_t size = size_of(journal);
+  char end[16];
+  if (size < 16 || seek(journal, size - 16) != 0 || read_exactly(journal, end, 16) != 0) return std::nullopt;
+  const uint64_t length = trailer_length({end, 16}, size);
+  std::string bytes(size_t(length), '\0');
+  if (length == 0 || seek(journal, size - length) != 0 || read_exactly(journal, &bytes[0], bytes.size()) != 0)
+    return std::nullopt;
+  return parse_trailer(bytes, size);
 }
 
 // The journal's old bytes back over the file, cut there and flushed.
@@ -344,8 +185,8 @@ DWORD recover(const save_names& names, const kept_copy_teller& tell) {
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return 0;
   }
   if (error != 0) return error;
-  trailer t;
-  if (!read_trailer(journal.get(), t)) {
+  const std::optional<journal_trailer> trailer = read_trailer(journal.get());
+  if (!trailer) {
     journal.reset();
     delete_file(journal_name);
     return 0;
@@ -367,22 +208,23 @@ DWORD recover(const save_names& names, const kept_copy_teller& tell) {
     target.reset(open(names.target, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING));
     if (!target.valid()) return cannot_check(GetLastError());
   }
-  verdict found = verdict::other;
+  const journal_trailer& t = *trailer;
+  journal_verdict found = journal_verdict::other;
   file_identity identity;
-  if (target.valid() && identity_of(target.get(), identity) && identity == t.identity) {
+  if (target.valid() && identity_of(target.get(), identity) && identity == file_identity{t.volume, t.index}) {
     if (const DWORD judge_error = judge(target.get(), journal.get(), t, found)) return cannot_check(judge_error);
   }
   switch (found) {
-    case verdict::old_content:
-    case verdict::new_content:
+    case journal_verdict::old_content:
+    case journal_verdict::new_content:
       break;
-    case verdict::mixed: {
+    case journal_verdict::mixed: {
       if (write_error != 0) return cannot_check(write_error);
       std::vector<char> buffer(IO_PIECE);
       if (const DWORD put_error = put_back(journal.get(), target.get(), t.old_size, buffer)) return put_error;
       break;
     }
-    case verdict::other: {
+    case journal_verdict::other: {
       // Another program wrote, shortened, replaced or deleted the file since:
       // its content stays, and the old content becomes a plain file of the
       // user's. Told first; the name it then gets is the record of that.
@@ -482,7 +324,10 @@ DWORD save(const std::wstring& path, std::string_view bytes, const std::string_v
   const uint64_t old_size = size_of(target.get());
   if (expected && old_size != expected->size()) return *changed = true, 0;
 
-  const std::string tail = trailer_bytes(trailer_for(identity, old_size, bytes));
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  const std::string tail = trailer_bytes(make_trailer(identity.volume, identity.index, old_size, bytes,
+                                                      uint64_t(now.dwHighDateTime) << 32 | now.dwLowDateTime));
   std::vector<char> buffer(IO_PIECE);
   // Beside the file; where its folder takes no new file, or has no room for
   // one, in the user's folder.
@@ -570,14 +415,5 @@ DWORD recover_interrupted_save(const std::wstring& path, const kept_copy_teller&
     return recover(names, tell);
   });
 }
-
-void add_save_fault(unsigned step, DWORD error, UINT exit_code) { g_faults.push_back({step, error, exit_code}); }
-
-void clear_save_faults() {
-  g_faults.clear();
-  g_steps = 0;
-}
-
-unsigned save_steps_taken() { return g_steps; }
 
 }  // namespace sy

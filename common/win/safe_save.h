@@ -98,12 +98,4 @@ DWORD replace_file(const std::wstring& path, std::string_view bytes);
 // us from checking the file (which must then not be read as it is).
 DWORD recover_interrupted_save(const std::wstring& path, const kept_copy_teller& tell = {});
 
-// A seam for tests, never set by the programs: the `step`th file operation of
-// the saves and repairs that follow (counted from 1 across them) ends the
-// process at once with exit code `exit_code`, or fails with `error`. Each
-// call adds one fault; clear_save_faults removes them and restarts the count.
-void add_save_fault(unsigned step, DWORD error, UINT exit_code = 0);
-void clear_save_faults();
-unsigned save_steps_taken();
-
 }  // namespace sy

@@ -5,6 +5,7 @@
 // code is the save's result otherwise.
 #include "common/win/gbk_text.h"
 #include "common/win/safe_save.h"
+#include "common/win/save_steps.h"
 #include "tests/wine/store/save_driver.h"
 
 #include <windows.h>

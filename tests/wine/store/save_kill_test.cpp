@@ -10,6 +10,7 @@
 // ends saves at random moments instead, SY_KILL_RUNS times.
 #include "common/win/gbk_text.h"
 #include "common/win/safe_save.h"
+#include "common/win/save_steps.h"
 #include "tests/wine/store/generated_table.h"
 #include "tests/wine/store/save_driver.h"
 #include "tests/wine/support/files.h"
@@ -198,7 +199,9 @@ TEST_P(save_walk, every_step_ended_by_a_kill_loses_nothing) {
       // The trailer follows the old bytes: a journal longer than them is armed.
       const bool armed = state.journal && state.journal->size() > c.old_content.size();
       const bool touched = state.file != c.old_content;
-      if (touched) ASSERT_TRUE(armed) << "the file was written before its journal was whole";
+      if (touched) {
+        ASSERT_TRUE(armed) << "the file was written before its journal was whole";
+      }
       seen.torn += touched && state.file != c.new_content;
       for (const other_program& other : other_programs()) {
         SCOPED_TRACE(other.name);

@@ -1,5 +1,6 @@
 #include "common/win/gbk_text.h"
 #include "common/win/safe_save.h"
+#include "common/win/save_steps.h"
 #include "tests/wine/support/files.h"
 
 #include <gtest/gtest.h>
