@@ -1,5 +1,6 @@
 #include "ui/window.h"
 
+#include "common/win/file_io.h"
 #include "common/win/gbk_text.h"
 #include "ui/controls.h"
 #include "ui/layer_internal.h"
@@ -121,7 +122,7 @@ bool top_window::create(message_handler& handler, const char* class_name, const 
 
 int report_window_failure(const wchar_t* title, unsigned long error) {
   std::wstring text = L"无法创建程序的窗口，程序不能运行。";
-  if (error != 0) text += L"\n（系统错误代码 " + std::to_wstring(error) + L"）";
+  if (error != 0) text += L"\n" + system_error_text(error);
   MessageBoxW(nullptr, text.c_str(), title, MB_OK | MB_ICONERROR);
   return error != 0 ? int(error) : 1;
 }
