@@ -54,9 +54,9 @@ class held_file {
   HANDLE handle_;
 };
 
-// The two ways a save goes: replacing the file while nobody holds it, and
-// writing in place under a reader that shares writing, as the input method
-// does with its tables.
+// A save with nobody else holding the file, and under a reader that shares
+// writing, as the input method holds its tables: either way the file is
+// written in place, behind its journal.
 const opener NOBODY{"nobody", 0, 0};
 const opener SHARING_READER{"reader_sharing_writing", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE};
 
@@ -456,6 +456,39 @@ TEST_P(save_way_test, full_disk_keeps_the_old_content) {
   EXPECT_EQ(names_in(root), only("shuoyun.usr"));
   holder_.reset();
   sy_test::remove_tree(root);
+}
+
+// A caller that last saw no file creates it only while there is none; one
+// that another program made meanwhile is left as it is.
+TEST(save_file_if_absent, creates_only_a_missing_file) {
+  temp_directory dir;
+  const std::string path = dir / "shuoyun.usr";
+  bool exists = true;
+  EXPECT_EQ(sy::save_file_if_absent(sy::wide_from_gbk(path), "mine", exists), 0u);
+  EXPECT_FALSE(exists);
+  EXPECT_EQ(read_file(path), "mine");
+  EXPECT_EQ(sy::save_file_if_absent(sy::wide_from_gbk(path), "again", exists), 0u);
+  EXPECT_TRUE(exists);
+  EXPECT_EQ(read_file(path), "mine");
+  EXPECT_EQ(names_in(dir.path()), only("shuoyun.usr"));
+}
+
+// The editor's own files are replaced whole, by a rename. While another
+// program holds the old one open, a scanner even sharing deletion, no rename
+// over it is allowed: the old content stays whole, and nothing is left beside.
+TEST(replace_file, renames_a_whole_new_content_over_the_old) {
+  temp_directory dir;
+  const std::string path = dir / "0123abcd.text";
+  ASSERT_TRUE(write_file(path, OLD_CONTENT));
+  EXPECT_EQ(sy::replace_file(sy::wide_from_gbk(path), "new"), 0u);
+  EXPECT_EQ(read_file(path), "new");
+  {
+    held_file scanner(path, {"scanner", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE});
+    ASSERT_TRUE(scanner.valid());
+    EXPECT_EQ(sy::replace_file(sy::wide_from_gbk(path), "newer"), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  }
+  EXPECT_EQ(read_file(path), "new");
+  EXPECT_EQ(names_in(dir.path()), only("0123abcd.text"));
 }
 
 }  // namespace
