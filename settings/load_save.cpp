@@ -33,9 +33,8 @@ void write_key(ini_document& document, setting id, const std::string& text) {
 }  // namespace
 
 void settings_form::load_settings() {
-  // A copy of old content that a killed save left is named before the file
-  // is read, so the user knows where it is. That step has repaired the file
-  // as load_ini_file would: here it is only read.
+  // What a killed save left is repaired, or its old content named to the
+  // user, before the file is read.
   ini_load_result loaded;
   loaded.error = tell_about_kept_copies(settings_window.handle(), settings_path);
   if (loaded.error == 0) loaded = read_ini_file(settings_path);

@@ -24,12 +24,6 @@ const gbk_converter GBK;
 
 }  // namespace
 
-ini_load_result load_ini_file(const std::wstring& path) {
-  // A save that was killed halfway may have left the file half written.
-  if (const DWORD error = recover_interrupted_save(path)) return {ini_document(), error};
-  return read_ini_file(path);
-}
-
 ini_load_result read_ini_file(const std::wstring& path) {
   ini_load_result result;
   if (path.empty()) return result;
@@ -47,10 +41,6 @@ ini_load_result read_ini_file(const std::wstring& path) {
   CloseHandle(file);
   if (result.error == 0) result.document = ini_document::from_bytes(std::move(bytes), &GBK);
   return result;
-}
-
-DWORD save_ini_file(const std::wstring& path, const ini_document& document) {
-  return save_file_safely(path, document.bytes());
 }
 
 DWORD save_ini_file_if_unchanged(const std::wstring& path, const ini_document& document, std::string_view expected,

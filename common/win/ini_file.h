@@ -19,23 +19,17 @@ struct ini_load_result {
   DWORD error = 0;  // 0, or why an existing file could not be read
 };
 
-// A missing file, a missing directory or the empty path (no installation
-// directory) give an empty document and error 0: every key then reads as its
-// default, and the first save creates the file. A file that exists but cannot
-// be read gives an empty document with the error; it must not be saved over,
-// or the settings in it would be lost.
-ini_load_result load_ini_file(const std::wstring& path);
-
-// load_ini_file without its first step, the repair of what a killed save
-// left: for a caller that has just made it (tell_about_kept_copies).
+// The file as it is (the caller has settled what a killed save left, with
+// tell_about_kept_copies). A missing file, a missing directory or the empty
+// path (no installation directory) give an empty document and error 0: every
+// key then reads as its default, and the first save creates the file. A file
+// that exists but cannot be read gives an empty document with the error; it
+// must not be saved over, or the settings in it would be lost.
 ini_load_result read_ini_file(const std::wstring& path);
 
-// Writes the document's bytes as the whole file (save_file_safely):
-// 0, or the system error code with the file unchanged.
-DWORD save_ini_file(const std::wstring& path, const ini_document& document);
-
-// The same, but only while the file still holds `expected` (the bytes that
-// load_ini_file read, empty for a missing file), compared under the handle
+// Writes the document's bytes as the whole file, but only while the file
+// still holds `expected` (the bytes that read_ini_file read, empty for a
+// missing file), compared under the handle
 // that writes (save_file_if_unchanged). When another program changed the file
 // since, nothing is written and `changed` is set: load it again and redo the
 // changes on what it holds now. A killed save's kept copy is told through `tell`.

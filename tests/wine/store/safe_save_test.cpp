@@ -145,14 +145,14 @@ TEST_P(save_way_test, paths_of_259_260_and_300_characters_load_and_save) {
       WriteFile(file, "[a]\r\nk=old\r\n", 12, &written, nullptr);
       CloseHandle(file);
     }
-    EXPECT_EQ(sy::load_ini_file(sy::wide_from_gbk(path)).document.bytes(), "[a]\r\nk=old\r\n") << length;
+    EXPECT_EQ(sy::read_ini_file(sy::wide_from_gbk(path)).document.bytes(), "[a]\r\nk=old\r\n") << length;
     {
       holder_.reset();
       hold("\\\\?\\" + path);
       EXPECT_EQ(save(path, "[a]\r\nk=new\r\n"), 0u) << length;
       holder_.reset();
     }
-    const sy::ini_load_result loaded = sy::load_ini_file(sy::wide_from_gbk(path));
+    const sy::ini_load_result loaded = sy::read_ini_file(sy::wide_from_gbk(path));
     EXPECT_EQ(loaded.error, 0u) << length;
     EXPECT_EQ(loaded.document.bytes(), "[a]\r\nk=new\r\n") << length;
     EXPECT_EQ(names_in(sub), only(name)) << length;
@@ -173,7 +173,7 @@ TEST_P(save_way_test, saves_through_a_symbolic_link) {
   EXPECT_EQ(save(link, content), 0u);
   EXPECT_EQ(read_file(target), content) << "the file the link leads to did not change";
   EXPECT_EQ(read_file(link), content);
-  EXPECT_EQ(sy::load_ini_file(sy::wide_from_gbk(link)).document.bytes(), content);
+  EXPECT_EQ(sy::read_ini_file(sy::wide_from_gbk(link)).document.bytes(), content);
   EXPECT_EQ(names_in(root), (std::vector<std::string>{"link.ini", "target.ini"}));
 }
 
@@ -301,7 +301,7 @@ TEST(save_file_safely, directory_that_vanished_is_path_not_found) {
   const std::string sub = dir / "ime";
   ASSERT_TRUE(CreateDirectoryA(sub.c_str(), nullptr));
   ASSERT_TRUE(write_file(sub + "\\shuoyun.ini", OLD_CONTENT));
-  ASSERT_EQ(sy::load_ini_file(sy::wide_from_gbk(sub + "\\shuoyun.ini")).document.bytes(), OLD_CONTENT);
+  ASSERT_EQ(sy::read_ini_file(sy::wide_from_gbk(sub + "\\shuoyun.ini")).document.bytes(), OLD_CONTENT);
   sy_test::remove_tree(sub);
   EXPECT_EQ(save(sub + "\\shuoyun.ini", "new"), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
   EXPECT_TRUE(names_in(dir.path()).empty());
@@ -399,7 +399,7 @@ TEST(save_file_safely, file_deleted_after_loading_is_created_again) {
   temp_directory dir;
   const std::string path = dir / "shuoyun.ini";
   ASSERT_TRUE(write_file(path, OLD_CONTENT));
-  ASSERT_EQ(sy::load_ini_file(sy::wide_from_gbk(path)).document.bytes(), OLD_CONTENT);
+  ASSERT_EQ(sy::read_ini_file(sy::wide_from_gbk(path)).document.bytes(), OLD_CONTENT);
   ASSERT_TRUE(DeleteFileA(path.c_str()));
   EXPECT_EQ(save(path, "new"), 0u);
   EXPECT_EQ(read_file(path), "new");
