@@ -168,8 +168,9 @@ std::wstring kept_name(const std::wstring& journal_name, uint64_t saved_at) {
 }
 
 DWORD recover(const save_names& names, const kept_copy_teller& tell) {
-  // The journal beside the file, or in the user's folder by its path. Asking for delete access fails while a save of another
-  // process holds the journal: the file is being written right now.
+  // The journal beside the file, or in the user's folder by its path.
+  // Asking for delete access fails while a save of another process holds
+  // the journal: the file is being written right now.
   std::wstring journal_name = names.journal;
   const DWORD JOURNAL_ACCESS = GENERIC_READ | DELETE;
   file_handle journal(open(journal_name, JOURNAL_ACCESS, FILE_SHARE_READ, OPEN_EXISTING));
@@ -287,8 +288,9 @@ DWORD save(const std::wstring& path, std::string_view bytes, const std::string_v
   if (const DWORD error = names_for(path, names)) return error;
   if (const DWORD error = recover(names, tell)) return error;
 
-  // A missing file holds the empty content; one that appears meanwhile
-  // makes the rename fail, and is then saved as any other.
+  // A missing file holds the empty content. One that another program makes
+  // meanwhile makes the rename fail: it is read again by a caller that
+  // expects a content, and not written over unseen by one that does not.
   const auto create = [&]() -> DWORD {
     if (expected && !expected->empty()) return *changed = true, 0;
     const DWORD error = create_by_rename(names, bytes, 0);
