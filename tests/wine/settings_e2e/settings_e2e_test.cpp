@@ -394,6 +394,66 @@ TEST_F(settings_program, a_second_start_brings_the_open_dialog_to_the_front_and_
   EXPECT_EQ(input_method.reload_codes(), std::vector<int>{105});
 }
 
+// The dialog's start can stop at a box before its window shows: the notice
+// of a copy that a killed save kept. A second start meanwhile finds the
+// starting dialog (marked before that box) and brings the box to the front.
+TEST_F(settings_program, a_second_start_during_the_first_ones_start_up_box_brings_the_box_to_the_front) {
+  install.register_directory();
+  const std::string path = install.settings_path();
+  const std::string old_content = std::string(USER_FILE) + std::string(20000, ';') + "\r\n";
+  const std::string their_line = "\r\n[输入法自己的节]\r\n新词=1\r\n";
+  // A save that dies halfway through rewriting the file in place (someone
+  // holds it open, sharing writing, so it is not replaced by a rename), then
+  // another program that writes what it found and a line of its own: the
+  // next start keeps that write and names the copy of the old content.
+  std::string torn;
+  for (int write = 1; write < 40 && torn.empty(); ++write) {
+    install.write_file("shuoyun.ini", old_content);
+    const HANDLE holder = CreateFileW(sy::wide_from_gbk(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    child_process driver(bin_dir() + "sy_dying_save_driver.exe", "\"" + path + "\" " + std::to_string(write) + " 60000");
+    ASSERT_TRUE(driver.wait_for_exit(60000));
+    CloseHandle(holder);
+    const DWORD ended = driver.exit_code();
+    ASSERT_TRUE(ended == 3 || ended == 0) << "the save failed by itself: " << ended;
+    if (ended == 0) break;  // the whole save took fewer writes
+    const std::string now = install.read_file("shuoyun.ini");
+    if (now != old_content && now.rfind("[状态栏]\r\n皮肤名称=new.ini", 0) == 0) torn = now;
+  }
+  ASSERT_FALSE(torn.empty()) << "no write of the save left the file half rewritten";
+  install.write_file("shuoyun.ini", torn + their_line);
+
+  dialog_process first("");
+  HWND box = nullptr;
+  for (int i = 0; i < 400 && !box; ++i, pump_messages_for(50)) {
+    box = find_top_level([&](HWND w) { return process_of(w) == first.id() && class_of(w) == "#32770" && IsWindowVisible(w); });
+  }
+  ASSERT_NE(box, nullptr) << "the first start showed no box";
+  ASSERT_NE(dialog_process::texts_of(box).find("~sy"), std::string::npos) << dialog_process::texts_of(box);
+
+  window_in_front other;
+  ASSERT_TRUE(other.in_front());
+  dialog_process second("");
+  ASSERT_TRUE(second.wait_for_exit());
+  EXPECT_EQ(second.exit_code(), 0u);
+  pump_messages_for(200);
+  EXPECT_EQ(GetForegroundWindow(), box);
+
+  const std::string copy = [&] {
+    const std::string text = dialog_process::texts_of(box);
+    const size_t at = text.find("~sy");
+    const size_t start = text.rfind('\n', at) + 1;  // npos + 1 == 0
+    return text.substr(start, text.find_first_of("\r\n", at) - start);
+  }();
+  PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+  ASSERT_NE(first.wait_for_window(), nullptr);
+  EXPECT_EQ(open_dialogs().size(), 1u);
+  press_and_expect_exit(first, "放弃");
+  EXPECT_TRUE(install.read_file("shuoyun.ini") == torn + their_line) << "the other program's write was lost";
+  DeleteFileA(copy.c_str());
+}
+
 // Started together, before either shows its window: one dialog stays.
 TEST_F(settings_program, two_starts_at_once_leave_one_dialog) {
   install.register_directory();
