@@ -146,7 +146,7 @@ void editor_form::load_file() {
 }
 
 DWORD editor_form::show_file(DWORD repair_error, bool& recovered) {
-  std::u16string text;
+  size_t length = 0;
   recovered = false;
   {
     file_contents file;
@@ -166,12 +166,23 @@ DWORD editor_form::show_file(DWORD repair_error, bool& recovered) {
     if (error != 0) return error;
     if (recovered) return 0;
     tail = std::move(shown.tail);
-    text = cp936_codec().decode(shown.text);
+    // Decoded straight into memory that the text area then takes as its
+    // own: a large table is held once while it is shown, not twice.
+    const HLOCAL buffer = LocalAlloc(LMEM_MOVEABLE, (shown.text.size() + 1) * sizeof(char16_t));
+    auto* units = buffer ? static_cast<char16_t*>(LocalLock(buffer)) : nullptr;
+    if (!units) {
+      if (buffer) LocalFree(buffer);
+      return ERROR_NOT_ENOUGH_MEMORY;
+    }
+    length = cp936_codec().decode_into(shown.text, units);
+    units[length] = u'\0';  // the codec never gives U+0000: the text ends here
+    LocalUnlock(buffer);
+    std::string().swap(shown.text);
+    text_area.take_text(buffer);
   }
-  text_area.set_text(text);
   // A control that found no room for the text holds less of it, and a save
   // would cut the file short.
-  if (size_t(SendMessageW(text_area.handle(), WM_GETTEXTLENGTH, 0, 0)) != text.size()) return ERROR_NOT_ENOUGH_MEMORY;
+  if (size_t(SendMessageW(text_area.handle(), WM_GETTEXTLENGTH, 0, 0)) != length) return ERROR_NOT_ENOUGH_MEMORY;
   return 0;
 }
 
