@@ -59,7 +59,7 @@ class box_answerer {
   static void CALLBACK on_timer(HWND, UINT, UINT_PTR, DWORD) {
     EnumThreadWindows(
         GetCurrentThreadId(),
-        [](HWND window, LPARAM) -> BOOL {
+        [](HWND window, LPARAM) CALLBACK -> BOOL {
           wchar_t class_name[16] = {};
           GetClassNameW(window, class_name, 16);
           if (lstrcmpW(class_name, L"#32770") != 0 || !IsWindowVisible(window) || GetPropW(window, L"sy_answered"))
