@@ -16,4 +16,19 @@ namespace sy {
 uint64_t hash64(const char* data, size_t size);
 inline uint64_t hash64(std::string_view bytes) { return hash64(bytes.data(), bytes.size()); }
 
+// hash64 of `total` bytes that come in pieces, for a caller that passes over
+// them once for another purpose: the same value as hash64 of them all.
+class hash64_stream {
+ public:
+  explicit hash64_stream(size_t total);
+  void add(const char* data, size_t size);
+  uint64_t finish();
+
+ private:
+  void step(uint64_t word);
+  uint64_t h_;
+  unsigned char pending_[8] = {};
+  size_t fill_ = 0;
+};
+
 }  // namespace sy

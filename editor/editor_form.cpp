@@ -1,9 +1,11 @@
 #include "editor/editor_form.h"
 
 #include "common/reload.h"
+#include "common/win/file_io.h"
 #include "common/win/gbk_text.h"
 #include "common/win/kept_copy_notice.h"
 #include "common/win/safe_save.h"
+#include "common/win/single_instance.h"
 #include "common/win/win_window_system.h"
 #include "editor/core/editor_text.h"
 #include "editor/core/line_merge.h"
@@ -52,19 +54,6 @@ BYTE system_font_quality() {
   return type == FE_FONTSMOOTHINGSTANDARD ? ANTIALIASED_QUALITY : DEFAULT_QUALITY;
 }
 
-// What the system says about `error`, in the system's language, without the
-// line end it comes with; empty when it has nothing to say.
-std::wstring system_text(DWORD error) {
-  wchar_t* buffer = nullptr;
-  const DWORD length =
-      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text(buffer ? buffer : L"", buffer ? length : 0);
-  LocalFree(buffer);
-  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
-  return text;
-}
-
 }  // namespace
 
 editor_form::~editor_form() {
@@ -72,7 +61,7 @@ editor_form::~editor_form() {
   if (text_font) DeleteObject(text_font);
 }
 
-bool editor_form::build_editor_form(std::wstring argument) {
+bool editor_form::build_editor_form(std::wstring argument, single_instance* instance) {
   file_argument = std::move(argument);
   // No close command: the only ways out are the two menu commands.
   if (!main_window.create(*this, WINDOW_CLASS, TITLE, CS_NOCLOSE, DIALOG_FRAME_STYLE, DIALOG_FRAME_EX_STYLE,
@@ -80,6 +69,7 @@ bool editor_form::build_editor_form(std::wstring argument) {
     return false;
   }
   HWND window = main_window.handle();
+  if (instance) instance->mark(window);
   main_window.move_to(RESTORED_CORNER.x, RESTORED_CORNER.y);
   main_window.set_client_size(RESTORED_CLIENT.cx, RESTORED_CLIENT.cy);
 
@@ -144,38 +134,55 @@ void editor_form::load_file() {
     text_area.set_text(u"");
     fail_with_file_error(main_window.handle(), error, "load_file");
   }
-  if (!recovered) recovery_copies.begin(recovery, new_load_id(), false);
+  if (!recovered) {
+    // An earlier session's copy that could not be read keeps its place:
+    // this session writes no copy over it.
+    recovery_copies.begin(old_copy_waits ? recovery_place{} : recovery, new_load_id(), false, main_window.handle(),
+                          RECOVERY_WRITTEN);
+  }
   file_loaded = true;
   status_bar.set_simple_text(L"当前文件：" + file_argument);
   register_restart();
 }
 
 DWORD editor_form::show_file(DWORD repair_error, bool& recovered) {
-  std::u16string text;
+  size_t length = 0;
   recovered = false;
   {
     file_contents file;
     file.error = repair_error;
     if (file.error == 0) file = read_repaired_file(file_argument);
+    DWORD error = 0;
     // Unsaved edits of a file that is gone are still the user's: they are
     // offered, and a save makes the file anew.
-    if (file.error == ERROR_FILE_NOT_FOUND) recovered = offer_recovery(false);
+    if (file.error == ERROR_FILE_NOT_FOUND) recovered = offer_recovery(false, error);
+    if (error != 0) return error;
     if (recovered) return 0;
     if (file.error != 0) return file.error;
-    loaded_base = make_merge_base(file.bytes);
-    if (offer_recovery(true)) {  // recovered edits bring the base they were made on
-      recovered = true;
-      return 0;
-    }
-    loaded_text shown = text_from_file_bytes(file.bytes);
+    // The base is made in the same pass as the text, and kept for the save.
+    loaded_text shown = text_from_file_bytes(file.bytes, &loaded_base);
     std::string().swap(file.bytes);  // a large table: hold as few copies as possible
+    recovered = offer_recovery(true, error);  // recovered edits bring the base they were made on
+    if (error != 0) return error;
+    if (recovered) return 0;
     tail = std::move(shown.tail);
-    text = cp936_codec().decode(shown.text);
+    // Decoded straight into memory that the text area then takes as its
+    // own: a large table is held once while it is shown, not twice.
+    const HLOCAL buffer = LocalAlloc(LMEM_MOVEABLE, (shown.text.size() + 1) * sizeof(char16_t));
+    auto* units = buffer ? static_cast<char16_t*>(LocalLock(buffer)) : nullptr;
+    if (!units) {
+      if (buffer) LocalFree(buffer);
+      return ERROR_NOT_ENOUGH_MEMORY;
+    }
+    length = cp936_codec().decode_into(shown.text, units);
+    units[length] = u'\0';  // the codec never gives U+0000: the text ends here
+    LocalUnlock(buffer);
+    std::string().swap(shown.text);
+    text_area.take_text(buffer);
   }
-  text_area.set_text(text);
   // A control that found no room for the text holds less of it, and a save
   // would cut the file short.
-  if (size_t(SendMessageW(text_area.handle(), WM_GETTEXTLENGTH, 0, 0)) != text.size()) return ERROR_NOT_ENOUGH_MEMORY;
+  if (size_t(SendMessageW(text_area.handle(), WM_GETTEXTLENGTH, 0, 0)) != length) return ERROR_NOT_ENOUGH_MEMORY;
   return 0;
 }
 
@@ -184,7 +191,23 @@ void editor_form::save_and_exit() {
     MessageBoxW(main_window.handle(), L"编辑器启动时没有指定文件，无法存盘。", INFORMATION, MB_OK | MB_ICONINFORMATION);
     return;
   }
-  std::string text;
+  // A large table is held several times over while it is encoded, merged and
+  // written; where that does not fit, the save fails and the text stays.
+  try {
+    std::string text;
+    if (!encoded_text(text) || !try_to_save(text)) return;
+  } catch (const std::bad_alloc&) {
+    report_save_failure(L"内存不足，无法存盘：", ERROR_NOT_ENOUGH_MEMORY);
+    return;
+  } catch (const std::length_error&) {
+    report_save_failure(L"内存不足，无法存盘：", ERROR_NOT_ENOUGH_MEMORY);
+    return;
+  }
+  forget_recovery();
+  PostMessageW(main_window.handle(), WM_CLOSE, 0, 0);
+}
+
+bool editor_form::encoded_text(std::string& text) {
   {
     char16_t next = 0;  // the character after a refused stand-in
     gbk_codec::encode_result encoded = text_area.with_text([&next](std::u16string_view text) {
@@ -194,56 +217,63 @@ void editor_form::save_and_exit() {
     });
     if (encoded.reason == gbk_codec::refusal::pairs_with_next) {
       refuse_pairing_stand_in(encoded.bad_index, encoded.bad_line, encoded.bad_char, next, encoded.paired_char);
-      return;
+      return false;
     }
     if (!encoded.ok()) {
       refuse_unencodable(encoded.bad_index, encoded.bad_line, encoded.bad_code_point);
-      return;
+      return false;
     }
     text = std::move(encoded.bytes);
   }
+  return true;
+}
+
+bool editor_form::try_to_save(std::string& text) {
   // The input method writes its tables while we edit them. What the file
   // holds now is read, merged with the user's text if another program
   // changed it, and written only if the file still holds what was read; a
   // write of another program in between makes us look again.
   constexpr int LOOKS = 5;
+  bool recreate_asked = missing_at_load;  // recovered edits of a file that was gone already: saving makes it, unasked
   for (int look = 0; look < LOOKS; ++look) {
-    file_contents disk = read_whole_file(file_argument);
-    if (disk.error == ERROR_FILE_NOT_FOUND) {
-      // Deleted or moved away meanwhile: saving makes it anew.
-      // Recovered edits of a file that was gone already: saving makes it, unasked.
-      if (!missing_at_load && !recreate_confirmed()) return;
-      if (!write_file(file_argument, file_bytes_from_text(std::move(text), tail))) return;
-      forget_recovery();
-      PostMessageW(main_window.handle(), WM_CLOSE, 0, 0);
-      return;
-    }
-    if (disk.error == ERROR_PATH_NOT_FOUND) {
-      report_save_failure(L"文件所在的目录已经不存在，无法存盘：", disk.error);
-      return;
-    }
-    if (disk.error != 0) {
-      report_save_failure(L"存盘前无法读取文件，不能确认它在打开后没有被另一个程序改过：", disk.error);
-      return;
-    }
-
+    // What a killed save of another program's left since the load is
+    // settled, and told, before the file is read.
+    file_contents disk;
+    disk.error = tell_about_kept_copies(main_window.handle(), file_argument);
+    if (disk.error == 0) disk = read_repaired_file(file_argument);
     std::string joined;  // the text and the part after 0x1A, when there is such a part
     std::string_view bytes;
     std::optional<line_merge_result> merged;
     std::wstring copy;
-    if (same_as_base(loaded_base, disk.bytes)) {
+    write_outcome outcome = write_outcome::failed;
+    if (disk.error == ERROR_FILE_NOT_FOUND) {
+      // Deleted or moved away meanwhile: saving makes it anew, but only while
+      // no other program has made it again (then it is merged as any change).
+      if (!recreate_asked && !recreate_confirmed()) return false;
+      recreate_asked = true;
       bytes = tail.empty() ? std::string_view(text) : std::string_view(joined = text + tail);
+      outcome = write_absent(bytes);
+    } else if (disk.error == ERROR_PATH_NOT_FOUND) {
+      report_save_failure(L"文件所在的目录已经不存在，无法存盘：", disk.error);
+      return false;
+    } else if (disk.error != 0) {
+      report_save_failure(L"存盘前无法读取文件，不能确认它在打开后没有被另一个程序改过：", disk.error);
+      return false;
     } else {
-      merged = merge_lines(loaded_base, disk.bytes, text, tail);
-      if (merged->conflicts > 0) {
-        if (!conflict_accepted(*merged)) return;
-        copy = keep_copy_beside(disk.bytes);
-        if (copy.empty()) return;
+      if (same_as_base(loaded_base, disk.bytes)) {
+        bytes = tail.empty() ? std::string_view(text) : std::string_view(joined = text + tail);
+      } else {
+        merged = merge_lines(loaded_base, disk.bytes, text, tail);
+        if (merged->conflicts > 0) {
+          if (!conflict_accepted(*merged)) return false;
+          copy = keep_copy_beside(disk.bytes);
+          if (copy.empty()) return false;
+        }
+        bytes = merged->bytes;
       }
-      bytes = merged->bytes;
+      outcome = write_checked(bytes, disk.bytes);
     }
-    const write_outcome outcome = write_checked(bytes, disk.bytes);
-    if (outcome == write_outcome::failed) return;
+    if (outcome == write_outcome::failed) return false;
     if (outcome == write_outcome::changed_meanwhile) {
       if (!copy.empty()) DeleteFileW(copy.c_str());  // the next look keeps the newer content
       continue;
@@ -258,32 +288,31 @@ void editor_form::save_and_exit() {
       }
       MessageBoxW(main_window.handle(), message.c_str(), INFORMATION, MB_OK | MB_ICONINFORMATION);
     }
-    forget_recovery();
-    PostMessageW(main_window.handle(), WM_CLOSE, 0, 0);
-    return;
+    return true;
   }
   MessageBoxW(main_window.handle(),
               L"另一个程序一直在改动这个文件，这次没能存盘。\r\n编辑的内容都还在，稍后可以再选“存盘退出”。", INFORMATION,
               MB_OK | MB_ICONWARNING);
+  return false;
 }
 
-bool editor_form::write_file(const std::wstring& name, std::string_view bytes) {
-  // A complete copy of the old content stays until the new one is complete
-  // on disk, so a failure here loses nothing.
-  save_failure failure;
-  const DWORD error = save_file_safely(name, bytes, &failure);
+editor_form::write_outcome editor_form::write_absent(std::string_view bytes) {
+  bool exists = false;
+  const DWORD error = save_file_if_absent(file_argument, bytes, exists);
   if (error != 0) {
-    report_save_failure(L"无法写入文件：", error, failure.journal_path);
-    return false;
+    report_save_failure(L"无法写入文件：", error);
+    return write_outcome::failed;
   }
-  notify_reload(name);
-  return true;
+  if (exists) return write_outcome::changed_meanwhile;
+  notify_reload(file_argument);
+  return write_outcome::written;
 }
 
 editor_form::write_outcome editor_form::write_checked(std::string_view bytes, std::string_view expected) {
   save_failure failure;
   bool changed = false;
-  const DWORD error = save_file_if_unchanged(file_argument, bytes, expected, changed, &failure);
+  const DWORD error = save_file_if_unchanged(file_argument, bytes, expected, changed, &failure,
+                                             kept_copy_box(main_window.handle()));
   if (error == 0 && changed) return write_outcome::changed_meanwhile;
   if (error != 0) {
     report_save_failure(L"无法写入文件：", error, failure.journal_path);
@@ -352,29 +381,22 @@ std::wstring editor_form::keep_copy_beside(std::string_view bytes) {
   for (int n = 1; n < 100; ++n) {
     // Never over another copy, even one made in the same second.
     const std::wstring name = file_argument + stamp + (n == 1 ? std::wstring() : L"-" + std::to_wstring(n));
-    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    file_handle file(
+        CreateFileW(file_api_path(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
       error = GetLastError();
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
       break;
     }
-    error = 0;
-    for (size_t at = 0; error == 0 && at < bytes.size();) {
-      const DWORD piece = DWORD(std::min<size_t>(bytes.size() - at, 1 << 20));
-      DWORD written = 0;
-      if (!WriteFile(file, bytes.data() + at, piece, &written, nullptr)) error = GetLastError();
-      else if (written == 0) error = ERROR_WRITE_FAULT;
-      at += written;
-    }
-    if (error == 0 && !FlushFileBuffers(file)) error = GetLastError();
-    if (!CloseHandle(file) && error == 0) error = GetLastError();
+    error = write_all(file.get(), bytes.data(), bytes.size());
+    if (error == 0 && !FlushFileBuffers(file.get())) error = GetLastError();
+    if (!CloseHandle(file.release()) && error == 0) error = GetLastError();
     if (error == 0) {
       // Named in full in the box, wherever the editor was started.
-      wchar_t full[MAX_PATH * 2];
-      const DWORD length = GetFullPathNameW(name.c_str(), DWORD(sizeof full / sizeof *full), full, nullptr);
-      return length > 0 && length < sizeof full / sizeof *full ? std::wstring(full, length) : name;
+      std::wstring full;
+      return full_path(name, full) == 0 ? full : name;
     }
-    DeleteFileW(name.c_str());
+    DeleteFileW(file_api_path(name).c_str());
     break;
   }
   report_save_failure(L"无法在文件旁边另存它现在的内容，所以没有存盘：", error);
@@ -389,15 +411,11 @@ void editor_form::discard_and_exit() {
   }
 }
 
-void editor_form::report_save_failure(const wchar_t* what, DWORD error, const std::wstring& backup_path) {
-  wchar_t number[40];
-  std::swprintf(number, sizeof number / sizeof *number, L"（错误号 %lu）", static_cast<unsigned long>(error));
-  const std::wstring reason = system_text(error);
-  const std::wstring message = std::wstring(what) + L"\r\n" + file_argument + L"\r\n\r\n" +
-                               (reason.empty() ? L"系统没有说明原因。" : reason) + number +
-                               (backup_path.empty()
+void editor_form::report_save_failure(const wchar_t* what, DWORD error, const std::wstring& journal_path) {
+  const std::wstring message = std::wstring(what) + L"\r\n" + file_argument + L"\r\n\r\n" + system_error_text(error) +
+                               (journal_path.empty()
                                     ? std::wstring(L"\r\n\r\n文件保持原样，编辑的内容都还在。")
-                                    : L"\r\n\r\n文件原来的内容没能放回，完整地保存在：\r\n" + backup_path +
+                                    : L"\r\n\r\n文件原来的内容没能放回，完整地保存在：\r\n" + journal_path +
                                           L"\r\n下次打开文件时程序会检查文件，需要时放回原来的内容。编辑的内容都还在。") +
                                L"\r\n排除原因后可以再选“存盘退出”。";
   MessageBoxW(main_window.handle(), message.c_str(), L"存盘失败", MB_OK | MB_ICONERROR);
@@ -474,6 +492,7 @@ bool editor_form::handle_message(UINT message, WPARAM wparam, LPARAM lparam, LRE
       if (text_area.handle()) SetFocus(text_area.handle());
       return true;
     case WM_TIMER: write_recovery_copy(); return true;
+    case RECOVERY_WRITTEN: on_recovery_written(DWORD(wparam)); return true;
     case WM_QUERYENDSESSION:
       on_query_end_session();
       result = TRUE;
@@ -482,8 +501,7 @@ bool editor_form::handle_message(UINT message, WPARAM wparam, LPARAM lparam, LRE
     case WM_DESTROY:
       // Closed from outside: what was typed is kept as after a kill, only
       // without losing the last seconds.
-      write_recovery_copy();
-      recovery_copies.wait_until_written();
+      write_copy_before_leaving(INFINITE);
       PostQuitMessage(0);
       return true;
   }

@@ -19,6 +19,11 @@
 
 namespace sy {
 
+class single_instance;
+
+// The copies' thread reports each write with this message (wparam: the error, 0 when written).
+constexpr UINT RECOVERY_WRITTEN = WM_APP + 1;
+
 struct editor_form : message_handler {
   top_window main_window;
   sy::menu_bar menu_bar;
@@ -42,6 +47,8 @@ struct editor_form : message_handler {
   // file, until a save or a confirmed discard removes it.
   bool modified = false;
   bool copy_current = true;      // the newest change is in the recovery copy, or on its way there
+  bool told_copy_failure = false;  // a copy that could not be written is told once
+  bool old_copy_waits = false;   // an earlier session's copy could not be read: it waits, this one writes none
   bool missing_at_load = false;  // recovered edits of a file that did not exist: saving creates it
   bool leaving = false;          // saved or discarded: the edits need no copy any more
   bool blocking_shutdown = false;
@@ -55,25 +62,30 @@ struct editor_form : message_handler {
 
   // Builds and shows the window, then loads the file; a file that cannot be
   // read ends the process with its error number. False when the window could
-  // not be created (main_window.creation_error() says why).
-  bool build_editor_form(std::wstring file_argument);
+  // not be created (main_window.creation_error() says why). `instance` marks
+  // the window as soon as it exists, before any box: a second start on the
+  // same file finds it, or the box it shows.
+  bool build_editor_form(std::wstring file_argument, single_instance* instance = nullptr);
   // A file that cannot be read, or that does not fit in memory (error 8),
   // ends the process with its error number.
   void load_file();
   // A save that fails says why in a box and keeps editing: the file is as it
   // was, the text and the caret too, and the user can simply try again.
   // When another program changed the file since it was loaded (as compared
-  // with loaded_base), the save merges both sides' changes.
+  // with loaded_base), the save merges both sides' changes. Running out of
+  // memory fails the save the same way (error 8).
   void save_and_exit();
-  bool write_file(const std::wstring& name, std::string_view bytes);  // false: failed, and said so
   void discard_and_exit();
 
   // Asks whether to take the recovered edits when a copy of them exists;
   // true when they are now in the text area. `file_exists`: the file itself
-  // could be read.
-  bool offer_recovery(bool file_exists);
+  // could be read. `error`: the recovered text did not fit the text area
+  // (ERROR_NOT_ENOUGH_MEMORY), a load error; the copy stays.
+  bool offer_recovery(bool file_exists, DWORD& error);
   void on_text_changed();
   void write_recovery_copy();  // the text as it is now, written on the copies' own thread
+  void on_recovery_written(DWORD error);
+  void write_copy_before_leaving(DWORD timeout_ms);
   void forget_recovery();      // the edits are saved or given up
   void on_query_end_session();
   void on_end_session(bool ending, LPARAM how);
@@ -91,9 +103,16 @@ struct editor_form : message_handler {
   // killed save, made just before, returned: the file is read only after a
   // repair that could check it.
   DWORD show_file(DWORD repair_error, bool& recovered);
+  void tell_copy_unreadable(DWORD error);
+  // The text as GBK; false when it holds what GBK cannot (said where).
+  bool encoded_text(std::string& text);
+  // One save: read, merge, write. False when it ended without closing (said why).
+  bool try_to_save(std::string& text);
   enum class write_outcome { written, failed, changed_meanwhile };
   // Writes only if the file still holds `expected`.
   write_outcome write_checked(std::string_view bytes, std::string_view expected);
+  // Creates the file, which was gone at the read, only while it still is.
+  write_outcome write_absent(std::string_view bytes);
   void notify_reload(const std::wstring& name);
   bool recreate_confirmed();
   bool conflict_accepted(const line_merge_result& merged);
@@ -102,8 +121,8 @@ struct editor_form : message_handler {
   void refuse_unencodable(size_t index, size_t line, char32_t code_point);
   // A stray lead byte's stand-in at `index` that `next` would complete to `paired` on saving.
   void refuse_pairing_stand_in(size_t index, size_t line, char16_t stand_in, char16_t next, char16_t paired);
-  // `backup_path`: where the old content is when it could not be put back.
-  void report_save_failure(const wchar_t* what, DWORD error, const std::wstring& backup_path = {});
+  // `journal_path`: where the old content is when it could not be put back.
+  void report_save_failure(const wchar_t* what, DWORD error, const std::wstring& journal_path = {});
 };
 
 }  // namespace sy

@@ -1,5 +1,6 @@
 #include "editor/recovery_win.h"
 
+#include "common/win/file_io.h"
 #include "common/win/safe_save.h"
 #include "editor/core/recovery_copy.h"
 #include "editor/disk_file_win.h"
@@ -8,6 +9,8 @@
 #include <shlobj.h>
 
 #include <cstdio>
+#include <new>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -25,15 +28,6 @@ std::wstring local_app_data() {
   return result;
 }
 
-std::wstring full_path(const std::wstring& file) {
-  const DWORD needed = GetFullPathNameW(file.c_str(), 0, nullptr, nullptr);
-  if (needed == 0) return file;
-  std::wstring full(needed, L'\0');
-  const DWORD length = GetFullPathNameW(file.c_str(), needed, &full[0], nullptr);
-  full.resize(length < needed ? length : 0);
-  return full.empty() ? file : full;
-}
-
 std::u16string as_u16(const std::wstring& text) { return std::u16string(text.begin(), text.end()); }
 
 }  // namespace
@@ -46,10 +40,12 @@ void remove_recovery(const recovery_place& place) {
 namespace {
 
 // The copy at `path` for this file, when it is one: read as any file the
-// editor reads, so a killed write of it is repaired first.
+// editor reads, so a killed write of it (by an older editor, which saved
+// its copies in place) is repaired first. `read_error`: the read failed.
 std::optional<recovery_copy> read_copy(const std::wstring& path, const recovery_place& place, recovery_part part,
-                                       std::string& bytes) {
+                                       std::string& bytes, DWORD& read_error) {
   file_contents file = read_whole_file(path);
+  read_error = file.error;
   if (file.error != 0) return std::nullopt;
   bytes = std::move(file.bytes);
   std::optional<recovery_copy> copy = open_recovery_copy(bytes);
@@ -63,7 +59,7 @@ bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) 
 
 recovery_place recovery_place_for(const std::wstring& file) {
   recovery_place place;
-  place.full_path = full_path(file);
+  if (full_path(file, place.full_path) != 0) place.full_path = file;
   std::wstring path = place.full_path;
   // The file system compares names without case: one file, one place.
   if (!path.empty()) CharUpperBuffW(&path[0], DWORD(path.size()));
@@ -78,35 +74,51 @@ recovery_place recovery_place_for(const std::wstring& file) {
   return place;
 }
 
-std::optional<found_recovery> find_recovery(const recovery_place& place) {
+std::optional<found_recovery> find_recovery(const recovery_place& place, DWORD& read_error) {
+  read_error = 0;
   if (!place.usable()) return std::nullopt;
   if (!exists(place.text_path)) {
     // A base copy alone is what a load left that was never edited long enough.
     DeleteFileW(place.base_path.c_str());
     return std::nullopt;
   }
+  // Only a copy that was read and found wrong goes; one that cannot be read
+  // now may be sound, and the edits in it the user's only record.
+  auto unreadable = [](DWORD error) { return error != 0 && error != ERROR_FILE_NOT_FOUND; };
   found_recovery found;
-  {
-    std::string text_bytes;
-    std::optional<recovery_copy> text = read_copy(place.text_path, place, recovery_part::text, text_bytes);
-    std::optional<std::u16string> units = text ? text_from_payload(text->payload) : std::nullopt;
-    if (!units) {
+  try {
+    {
+      std::string text_bytes;
+      std::optional<recovery_copy> text =
+          read_copy(place.text_path, place, recovery_part::text, text_bytes, read_error);
+      if (unreadable(read_error)) return std::nullopt;
+      std::optional<std::u16string> units = text ? text_from_payload(text->payload) : std::nullopt;
+      if (!units) {
+        remove_recovery(place);
+        return std::nullopt;
+      }
+      found.text = std::move(*units);
+      found.load_id = text->load_id;
+      found.time = text->time;
+    }
+    std::string base_bytes;
+    std::optional<recovery_copy> base = read_copy(place.base_path, place, recovery_part::base, base_bytes, read_error);
+    if (unreadable(read_error)) return std::nullopt;
+    read_error = 0;
+    std::optional<base_parts> parts = base ? split_base_payload(base->payload) : std::nullopt;
+    if (!parts || base->load_id != found.load_id) {
       remove_recovery(place);
       return std::nullopt;
     }
-    found.text = std::move(*units);
-    found.load_id = text->load_id;
-    found.time = text->time;
-  }
-  std::string base_bytes;
-  std::optional<recovery_copy> base = read_copy(place.base_path, place, recovery_part::base, base_bytes);
-  std::optional<base_parts> parts = base ? split_base_payload(base->payload) : std::nullopt;
-  if (!parts || base->load_id != found.load_id) {
-    remove_recovery(place);
+    found.tail = std::string(parts->tail);
+    found.merge_base_bytes = std::string(parts->merge_base_bytes);
+  } catch (const std::bad_alloc&) {
+    read_error = ERROR_NOT_ENOUGH_MEMORY;  // the copy is sound as far as we know: it waits
+    return std::nullopt;
+  } catch (const std::length_error&) {
+    read_error = ERROR_NOT_ENOUGH_MEMORY;
     return std::nullopt;
   }
-  found.tail = std::string(parts->tail);
-  found.merge_base_bytes = std::string(parts->merge_base_bytes);
   return found;
 }
 
@@ -202,13 +214,24 @@ recovery_writer::~recovery_writer() {
   }
 }
 
-void recovery_writer::begin(recovery_place place, uint64_t load_id, bool base_on_disk) {
+void recovery_writer::begin(recovery_place place, uint64_t load_id, bool base_on_disk, HWND report_to,
+                            UINT message) {
   exclusive hold(lock_);
   place_ = std::move(place);
   load_id_ = load_id;
   base_written_ = base_on_disk;
   base_.clear();
-  if (!thread_) thread_ = CreateThread(nullptr, 0, thread_start, this, 0, nullptr);
+  report_to_ = report_to;
+  report_message_ = message;
+  if (!thread_ && place_.usable()) {
+    thread_ = CreateThread(nullptr, 0, thread_start, this, 0, nullptr);
+    if (!thread_) thread_error_ = GetLastError() ? GetLastError() : ERROR_NOT_ENOUGH_MEMORY;
+  }
+}
+
+void recovery_writer::report(DWORD error) {
+  last_error_ = error;
+  if (report_to_) PostMessageW(report_to_, report_message_, WPARAM(error), 0);
 }
 
 void recovery_writer::prepare(std::function<std::string()> make_base, size_t snapshot_bytes) {
@@ -224,6 +247,10 @@ void recovery_writer::write_later(recovery_snapshot text) {
   {
     exclusive hold(lock_);
     if (!place_.usable()) return;
+    if (!thread_) {  // nobody would ever write it, and a wait for it would never end
+      report(thread_error_);
+      return;
+    }
     if (waiting_ && spare_.empty()) spare_ = std::move(waiting_->bytes);  // never written: its memory serves again
     waiting_ = std::move(text);
   }
@@ -263,9 +290,19 @@ void recovery_writer::run() {
       std::function<std::string()> make_base = std::move(make_base_);
       make_base_ = nullptr;
       ReleaseSRWLockExclusive(&lock_);
-      std::string base = make_base();
+      std::string base;
+      try {
+        base = make_base();
+      } catch (const std::bad_alloc&) {
+        // No base now: each text written asks for one again (below), and
+        // fails with error 8 until there is room.
+      } catch (const std::length_error&) {
+      }
       AcquireSRWLockExclusive(&lock_);
-      if (!base_written_ && base_.empty()) base_ = std::move(base);
+      if (!base_written_ && base_.empty()) {
+        base_ = std::move(base);
+        if (base_.empty() && !make_base_) make_base_retry_ = std::move(make_base);
+      }
       WakeAllConditionVariable(&changed_);
       continue;
     }
@@ -275,8 +312,13 @@ void recovery_writer::run() {
       if (spare_.capacity() < size) {
         ReleaseSRWLockExclusive(&lock_);
         std::string buffer;
-        buffer.resize(size);  // writes every page once
-        buffer.clear();
+        try {
+          buffer.resize(size);  // writes every page once
+          buffer.clear();
+        } catch (const std::bad_alloc&) {
+          std::string().swap(buffer);  // only a head start: the snapshot asks again
+        } catch (const std::length_error&) {
+        }
         AcquireSRWLockExclusive(&lock_);
         if (spare_.capacity() < buffer.capacity()) spare_ = std::move(buffer);
       }
@@ -285,38 +327,57 @@ void recovery_writer::run() {
     if (!waiting_) return;  // stopping, nothing left to write
     recovery_snapshot text = std::move(*waiting_);
     waiting_.reset();
+    std::function<std::string()> make_base;
+    if (!base_written_ && base_.empty()) make_base = make_base_retry_;  // the last try found no memory
     std::string base = base_written_ ? std::string() : std::move(base_);
     const recovery_place place = place_;
     const uint64_t load_id = load_id_;
+    const bool base_now = !base_written_;
     writing_ = true;
     ReleaseSRWLockExclusive(&lock_);
 
     DWORD error = 0;
-    // The base goes first: a text copy counts only beside the base of its load.
-    CreateDirectoryW(place.folder.substr(0, place.folder.rfind(L'\\')).c_str(), nullptr);
-    CreateDirectoryW(place.folder.c_str(), nullptr);
-    const bool base_now = !base.empty();
-    if (base_now) {
-      error = save_file_safely(place.base_path,
-                               make_recovery_copy(recovery_part::base, load_id, text.time, place.normalised_path, base));
+    try {
+      if (make_base) base = make_base();
+      error = write_copies(text, base, base_now, place, load_id);
+    } catch (const std::bad_alloc&) {
+      error = ERROR_NOT_ENOUGH_MEMORY;
+    } catch (const std::length_error&) {
+      error = ERROR_NOT_ENOUGH_MEMORY;
     }
-    if (error == 0 && (base_now || exists(place.base_path))) {
-      seal_recovery_copy(text.bytes, recovery_part::text, load_id, text.time, place.normalised_path);
-      error = save_file_safely(place.text_path, text.bytes);
-    }
+
     AcquireSRWLockExclusive(&lock_);
     spare_ = std::move(text.bytes);
     writing_ = false;
-    last_error_ = error;
     if (base_now) {
       if (error == 0) {
         base_written_ = true;
+        make_base_retry_ = nullptr;
       } else if (base_.empty()) {
         base_ = std::move(base);  // try again with the next text
       }
     }
+    report(error);
     WakeAllConditionVariable(&changed_);
   }
+}
+
+DWORD recovery_writer::write_copies(recovery_snapshot& text, const std::string& base, bool base_needed,
+                                    const recovery_place& place, uint64_t load_id) {
+  // The base goes first: a text copy counts only beside the base of its load.
+  CreateDirectoryW(place.folder.substr(0, place.folder.rfind(L'\\')).c_str(), nullptr);
+  CreateDirectoryW(place.folder.c_str(), nullptr);
+  // A text without its base could never be offered.
+  if (base_needed) {
+    if (base.empty()) return ERROR_NOT_ENOUGH_MEMORY;  // no base could be made
+    const DWORD error = replace_file(
+        place.base_path, make_recovery_copy(recovery_part::base, load_id, text.time, place.normalised_path, base));
+    if (error != 0) return error;
+  } else if (!exists(place.base_path)) {
+    return ERROR_FILE_NOT_FOUND;  // removed from outside
+  }
+  seal_recovery_copy(text.bytes, recovery_part::text, load_id, text.time, place.normalised_path);
+  return replace_file(place.text_path, text.bytes);
 }
 
 }  // namespace sy

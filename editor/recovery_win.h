@@ -4,8 +4,10 @@
 //
 // The copies live in the user's local application data folder, in
 // 朔云中文\未存盘的修改, named by a hash of the edited file's normalised full
-// path. They are written with save_file_safely, so a kill during a write
-// leaves the previous copy or the new one, never a broken one.
+// path. Only the editor of that file writes or removes them (one editor per
+// file, single_instance.h). Each is written to a temporary file and renamed
+// over the last (replace_file), so a kill during a write leaves the previous
+// copy or the new one, never a broken one.
 //
 // A 50 MB table is about 70 MB of UTF-16: the window thread only copies the
 // text (recovery_snapshot); the checksum and the write happen on a thread
@@ -42,8 +44,10 @@ struct found_recovery {
 
 // The copies of that place when both are complete, of this version, for this
 // file and of one load. Anything else found there is removed without a word:
-// it could never be offered.
-std::optional<found_recovery> find_recovery(const recovery_place& place);
+// it could never be offered. Copies that cannot be read now (another program
+// holds them, a scanner or a backup) are kept for a later open: nothing is
+// found, and `read_error` is the system's error of that read (0 otherwise).
+std::optional<found_recovery> find_recovery(const recovery_place& place, DWORD& read_error);
 
 // Removes both copies of that place.
 void remove_recovery(const recovery_place& place);
@@ -77,13 +81,18 @@ class recovery_writer {
   ~recovery_writer();  // finishes the copy being written, writes what waits
 
   // The place and the load the next copies belong to. `base_on_disk`: the
-  // base copy of this load is there already (a recovered edit).
-  void begin(recovery_place place, uint64_t load_id, bool base_on_disk);
+  // base copy of this load is there already (a recovered edit). After each
+  // write, `report_to` gets `message` with the write's error (0: written)
+  // in wparam.
+  void begin(recovery_place place, uint64_t load_id, bool base_on_disk, HWND report_to = nullptr,
+             UINT message = 0);
   // At the first change of a load, in the background: builds the base
   // payload with `make_base` (it must stay valid and its inputs unchanged
   // until the writer ends), and touches memory for a snapshot of
   // `snapshot_bytes`, so that the first copy does not hold up typing.
   void prepare(std::function<std::string()> make_base, size_t snapshot_bytes);
+  // Without its thread (it could not be started) nothing is written: the
+  // write is reported as failed with the error of that start.
   void write_later(recovery_snapshot text);
   // Until nothing waits and nothing is being written, at most `timeout_ms`
   // (INFINITE: no limit). True when that is so.
@@ -91,7 +100,7 @@ class recovery_writer {
   // Drops what waits, lets the copy being written finish, and removes both
   // copies: the edits are saved or given up.
   void remove_copies();
-  // The error of the last failed write, 0 when the last one succeeded.
+  // The error of the last write, 0 when it succeeded (or none was made).
   DWORD last_error() const;
   // The memory of a snapshot written already, for the next one (empty when
   // there is none yet).
@@ -99,6 +108,10 @@ class recovery_writer {
 
  private:
   void run();
+  // One text (and the base, when it is not on disk yet) to the copies: 0 or the error.
+  DWORD write_copies(recovery_snapshot& text, const std::string& base, bool base_needed, const recovery_place& place,
+                     uint64_t load_id);
+  void report(DWORD error);
   static DWORD WINAPI thread_start(void* writer);
   // Waits on `changed_` (the lock held) until `done` holds or `timeout_ms`
   // has passed; true when `done` holds.
@@ -111,11 +124,15 @@ class recovery_writer {
   mutable SRWLOCK lock_ = SRWLOCK_INIT;
   CONDITION_VARIABLE changed_ = CONDITION_VARIABLE_INIT;
   HANDLE thread_ = nullptr;
+  DWORD thread_error_ = 0;  // why the thread could not be started
+  HWND report_to_ = nullptr;
+  UINT report_message_ = 0;
   recovery_place place_;
   uint64_t load_id_ = 0;
   bool base_written_ = false;
   std::string base_;                          // waits for the first text
   std::function<std::string()> make_base_;    // builds base_ on this thread
+  std::function<std::string()> make_base_retry_;  // the same, kept when it found no memory
   size_t prepare_bytes_ = 0;
   std::optional<recovery_snapshot> waiting_;  // the newest text not yet written
   std::string spare_;                         // a written snapshot's memory, kept for the next

@@ -28,6 +28,8 @@
 
 namespace sy {
 
+class single_instance;
+
 inline constexpr int HINT_COUNT = 35;
 inline constexpr int HINT_SLOT_SIZE = 60;  // characters with the terminating zero; the GBK text fits in as many bytes
 
@@ -233,8 +235,11 @@ std::unique_ptr<settings_form> construct_settings_window(const std::wstring& com
 // Builds the whole window hidden, runs start_up and returns the form; the
 // command line is the process's whole command line, program name first.
 // Null, with nothing left behind, when the window could not be created.
+// `instance` marks the window before start_up, whose boxes (a kept copy's
+// notice) a second start must find and bring to the front.
 std::unique_ptr<settings_form> build_settings_window(const std::wstring& command_line,
-                                                     unsigned long* creation_error = nullptr);
+                                                     unsigned long* creation_error = nullptr,
+                                                     single_instance* instance = nullptr);
 
 // Shows the window and dispatches messages until the quit message.
 int run_message_loop(settings_form& form);

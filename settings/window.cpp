@@ -5,6 +5,7 @@
 #include "common/install_paths.h"
 #include "common/win/gbk_text.h"
 #include "common/win/registry.h"
+#include "common/win/single_instance.h"
 #include "common/win/win_window_system.h"
 #include "settings/settings_form.h"
 
@@ -36,9 +37,10 @@ std::unique_ptr<settings_form> construct_settings_window(const std::wstring& com
 }
 
 std::unique_ptr<settings_form> build_settings_window(const std::wstring& command_line,
-                                                     unsigned long* creation_error) {
+                                                     unsigned long* creation_error, single_instance* instance) {
   auto form = construct_settings_window(command_line, creation_error);
   if (!form) return nullptr;
+  if (instance) instance->mark(form->settings_window.handle());
   form->start_up();
   form->settings_window.clear_big_icon();
   return form;

@@ -35,4 +35,11 @@ multiline_edit multiline_edit::create(HWND parent, int id, DWORD style, DWORD ex
                                         GetModuleHandleW(nullptr), nullptr));
 }
 
+void multiline_edit::take_text(HLOCAL buffer) const {
+  // The control leaves its former buffer to its owner.
+  const auto former = reinterpret_cast<HLOCAL>(SendMessageW(handle_, EM_GETHANDLE, 0, 0));
+  SendMessageW(handle_, EM_SETHANDLE, WPARAM(buffer), 0);
+  if (former && former != buffer) LocalFree(former);
+}
+
 }  // namespace sy

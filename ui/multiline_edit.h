@@ -17,6 +17,12 @@ class multiline_edit {
 
   // One call for the whole text: the control lays out its lines once.
   void set_text(const std::u16string& text) const { SendMessageW(handle_, WM_SETTEXT, 0, LPARAM(text.c_str())); }
+  // Gives the control `buffer` as its text, uncopied: moveable local memory
+  // (LocalAlloc with LMEM_MOVEABLE) that holds a zero-terminated UTF-16
+  // text and is the control's from now on. The control lays out its lines
+  // once, as for set_text, and the buffer it had before is freed. A large
+  // text is then held once instead of twice while it is shown.
+  void take_text(HLOCAL buffer) const;
   // A copy of the text, read the way with_text reads it.
   std::u16string text() const;
   // Calls use(text) with the control's own buffer, read in place: a large

@@ -1,5 +1,7 @@
-// Opens the same GBK code tables in Wine's Notepad and in edit.exe, one
-// program at a time, and measures:
+// Opens the same GBK code tables in edit.exe and in its floor, a bare
+// window whose one EDIT control is given the same text (editor_floor_window:
+// what any editor on that control pays), one program at a time, and
+// measures:
 //   - the time from starting the program until its edit control holds the
 //     whole text and has painted it;
 //   - the program's peak working set at that moment;
@@ -8,10 +10,13 @@
 //     the reload message, and until the process has ended; beside it the
 //     floor: encoding the same UTF-16 text to GBK and writing it with a plain
 //     WriteFile, in this process.
-// Each size is run several times (three up to 10 MB, one above: the 50 MB
-// table takes minutes under Wine); a time is the best of the runs, since
-// other work on the machine only ever adds to it, memory the median.
-// Usage: editor_bench_driver <edit.exe> <notepad.exe> <work dir> <MB>...
+// Each size is run in several rounds (seven up to 10 MB, one above: the
+// 50 MB table takes minutes under Wine), the floor and the editor in each,
+// in turns first. A time shown is the best of the rounds, since other work
+// on the machine only ever adds to it, memory the median; a ratio is the
+// median of each round's own ratio, so that a slow moment of the machine
+// weighs on both sides of it.
+// Usage: editor_bench_driver <edit.exe> <editor_floor_window.exe> <work dir> <MB>...
 // The tables are generated as <work dir>\<MB>mb\shuoyun.usr when missing.
 #include "bench/wine/bench_tables.h"
 #include "editor/editor_commands.h"
@@ -185,21 +190,21 @@ double best(const std::vector<double>& values) {
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    std::fprintf(stderr, "usage: %s <edit.exe> <notepad.exe> <work dir> <MB>...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <edit.exe> <editor_floor_window.exe> <work dir> <MB>...\n", argv[0]);
     return 2;
   }
-  const std::string editor = argv[1], notepad = argv[2], dir = argv[3];
+  const std::string editor = argv[1], floor_window = argv[2], dir = argv[3];
   if (!create_input_method_window()) {
     std::fprintf(stderr, "cannot create the stand-in input-method window\n");
     return 1;
   }
-  std::printf("%5s %4s | %9s %9s %5s %7s | %8s %8s %5s %8s | %10s %8s %5s\n", "MB", "runs", "notepad s", "edit s",
-              "ratio", "edit s/MB", "save s", "floor s", "ratio", "exit s", "notepad MB", "edit MB", "ratio");
+  std::printf("%5s %4s | %8s %8s %5s %7s | %8s %8s %5s %8s | %8s %8s %5s\n", "MB", "runs", "floor s", "edit s",
+              "ratio", "edit s/MB", "save s", "floor s", "ratio", "exit s", "floor MB", "edit MB", "ratio");
   std::fflush(stdout);
   int failures = 0;
   for (int i = 4; i < argc; ++i) {
     const int mb = std::atoi(argv[i]);
-    const int runs = mb <= 10 ? 3 : 1;
+    const int runs = mb <= 10 ? 7 : 1;
     const std::string table_dir = dir + "\\" + std::to_string(mb) + "mb";
     const std::string file = table_dir + "\\shuoyun.usr";
     CreateDirectoryA(table_dir.c_str(), nullptr);
@@ -215,30 +220,41 @@ int main(int argc, char** argv) {
     bytes.clear();
     bytes.shrink_to_fit();
 
-    std::vector<double> notepad_open, editor_open, saved, ended, floor, notepad_peak, editor_peak;
+    std::vector<double> floor_open, editor_open, open_ratio, saved, ended, save_floors, floor_peak, editor_peak,
+        peak_ratio;
     bool ok = true;
     for (int run = 0; run < runs && ok; ++run) {
       PROCESS_INFORMATION process{};
-      const open_result by_notepad = open_in(notepad, file, text.size(), process);
-      end_process(process);
-      const open_result by_editor = open_in(editor, file, text.size(), process);
-      const save_result save = by_editor.shown ? save_in_editor(process) : save_result{};
-      end_process(process);
-      for (int k = 0; k < 3; ++k) floor.push_back(save_floor(text, table_dir + "\\floor.out"));
-      ok = by_notepad.shown && by_editor.shown && save.written > 0 && read_whole(file).size() > 0;
-      notepad_open.push_back(by_notepad.seconds);
+      open_result by_floor, by_editor;
+      save_result save;
+      // In turns first: what one program leaves behind (caches filled, the
+      // servers' teardown) counts against each equally often.
+      for (int turn = 0; turn < 2; ++turn) {
+        if ((turn == 0) == (run % 2 == 0)) {
+          by_floor = open_in(floor_window, "\"" + file + "\"", text.size(), process);
+          end_process(process);
+        } else {
+          by_editor = open_in(editor, "\"" + file + "\"", text.size(), process);
+          save = by_editor.shown ? save_in_editor(process) : save_result{};
+          end_process(process);
+        }
+      }
+      for (int k = 0; k < 3; ++k) save_floors.push_back(save_floor(text, table_dir + "\\floor.out"));
+      ok = by_floor.shown && by_editor.shown && save.written > 0 && read_whole(file).size() > 0;
+      floor_open.push_back(by_floor.seconds);
       editor_open.push_back(by_editor.seconds);
-      notepad_peak.push_back(by_notepad.peak_mb);
+      open_ratio.push_back(by_floor.seconds > 0 ? by_editor.seconds / by_floor.seconds : 0);
+      floor_peak.push_back(by_floor.peak_mb);
       editor_peak.push_back(by_editor.peak_mb);
+      peak_ratio.push_back(by_floor.peak_mb > 0 ? by_editor.peak_mb / by_floor.peak_mb : 0);
       saved.push_back(save.written);
       ended.push_back(save.ended);
     }
     failures += !ok;
-    const double np = best(notepad_open), ed = best(editor_open), sv = best(saved), fl = best(floor);
-    const double np_mb = median(notepad_peak), ed_mb = median(editor_peak);
-    std::printf("%5d %4d | %9.3f %9.3f %5.2f %7.3f | %8.3f %8.3f %5.2f %8.3f | %10.1f %8.1f %5.2f%s\n", mb, runs, np,
-                ed, np > 0 ? ed / np : 0, ed / mb, sv, fl, fl > 0 ? sv / fl : 0, best(ended), np_mb, ed_mb,
-                np_mb > 0 ? ed_mb / np_mb : 0, ok ? "" : "   (failed)");
+    const double fo = best(floor_open), ed = best(editor_open), sv = best(saved), fl = best(save_floors);
+    std::printf("%5d %4d | %8.3f %8.3f %5.2f %7.3f | %8.3f %8.3f %5.2f %8.3f | %8.1f %8.1f %5.2f%s\n", mb, runs, fo,
+                ed, median(open_ratio), ed / mb, sv, fl, fl > 0 ? sv / fl : 0, best(ended), median(floor_peak),
+                median(editor_peak), median(peak_ratio), ok ? "" : "   (failed)");
     std::fflush(stdout);
   }
   return failures ? 1 : 0;

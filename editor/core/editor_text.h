@@ -7,6 +7,7 @@
 // below 0x40, so CR, LF and 0x1A always stand for themselves.
 
 #include "editor/core/gbk_codec.h"
+#include "editor/core/line_merge.h"
 
 #include <string>
 #include <string_view>
@@ -23,7 +24,9 @@ struct loaded_text {
 // A line ends at a CR, and an LF right after it belongs to that line end; an
 // LF alone is an ordinary character. Each line is followed by CR LF, so a
 // last line without an end gains one and an empty input gives an empty text.
-loaded_text text_from_file_bytes(std::string_view file_bytes);
+// With `base`, the merge base of the file (make_merge_base) is made in the
+// same pass, while each piece of the file is still in the cache.
+loaded_text text_from_file_bytes(std::string_view file_bytes, merge_base* base = nullptr);
 
 // What a save writes: text + tail, the text exactly as the edit control holds
 // it (nothing added, nothing converted), then the part of the file after 0x1A

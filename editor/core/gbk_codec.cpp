@@ -106,9 +106,14 @@ unsigned gbk_codec::first_byte_of(char16_t ch) const {
 
 std::u16string gbk_codec::decode(std::string_view gbk) const {
   std::u16string out(gbk.size(), u'\0');  // never more units than bytes
+  out.resize(decode_into(gbk, &out[0]));
+  return out;
+}
+
+size_t gbk_codec::decode_into(std::string_view gbk, char16_t* const first) const {
   const auto* p = reinterpret_cast<const unsigned char*>(gbk.data());
   const auto* const end = p + gbk.size();
-  char16_t* o = &out[0];
+  char16_t* o = first;
   const char16_t* const pairs = pair_to_char_.data();
   while (p != end) {
     if (*p != 0 && *p < 0x80) {
@@ -137,8 +142,7 @@ std::u16string gbk_codec::decode(std::string_view gbk) const {
       ++p;
     }
   }
-  out.resize(size_t(o - out.data()));
-  return out;
+  return size_t(o - first);
 }
 
 gbk_codec::encode_result gbk_codec::encode(std::u16string_view text) const {

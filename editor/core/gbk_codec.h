@@ -56,6 +56,10 @@ class gbk_codec {
   // Never fails. A lead byte whose pair is no character stands alone as a raw
   // byte, and the byte after it is read afresh (so a CR after it stays a CR).
   std::u16string decode(std::string_view gbk) const;
+  // decode into `out`, which has room for gbk.size() units (never more are
+  // written): the number written. For a caller whose buffer goes on to its
+  // user as it is, uncopied.
+  size_t decode_into(std::string_view gbk, char16_t* out) const;
 
   enum class refusal {
     none,

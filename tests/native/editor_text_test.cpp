@@ -1,8 +1,11 @@
+#include "common/hash64.h"
 #include "editor/core/editor_text.h"
+#include "editor/core/line_merge.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,6 +48,46 @@ TEST(editor_text, loading_makes_every_line_end_cr_lf_and_stops_at_ctrl_z) {
     EXPECT_EQ(loaded.text, c.text);
     EXPECT_EQ(loaded.tail, c.tail);
   }
+}
+
+// The base made in the loading pass is the one a whole-file pass makes:
+// one a save merges against, and one that merge bases on disk were made by.
+TEST(editor_text, loading_makes_the_merge_base_of_the_file_in_the_same_pass) {
+  std::vector<std::string> files;
+  for (const text_case& c : TEXT_CASES) files.push_back(c.file);
+  // Lines that straddle the loader's 8 KB pieces, with lone CRs and a CR LF
+  // split by a piece edge.
+  std::string large;
+  for (int i = 0; large.size() < 40000; ++i) large += filler(size_t(i % 37)) + (i % 5 == 0 ? "\r" : "\r\n");
+  files.push_back(large);
+  files.push_back(filler(8191) + "\r\n" + filler(5));
+  files.push_back(filler(8191) + "\r" + filler(8192) + "\x1A" "tail\r\n");
+  for (const std::string& file : files) {
+    SCOPED_TRACE(testing::PrintToString(file.substr(0, 40)));
+    sy::merge_base base;
+    base.lines = {1, 2, 3};  // whatever it held before
+    sy::text_from_file_bytes(file, &base);
+    EXPECT_TRUE(base == sy::make_merge_base(file));
+  }
+}
+
+TEST(hash64, pieces_give_the_hash_of_the_whole) {
+  std::string bytes;
+  for (int i = 0; i < 40; ++i) bytes += char(i * 37 + 5);
+  for (size_t n = 0; n <= bytes.size(); ++n) {
+    for (size_t cut = 0; cut <= n; ++cut) {
+      for (size_t cut2 = cut; cut2 <= n; ++cut2) {
+        sy::hash64_stream stream(n);
+        stream.add(bytes.data(), cut);
+        stream.add(bytes.data() + cut, cut2 - cut);
+        stream.add(bytes.data() + cut2, n - cut2);
+        ASSERT_EQ(stream.finish(), sy::hash64(bytes.data(), n)) << n << " cut at " << cut << ", " << cut2;
+      }
+    }
+  }
+  // Fixed: merge bases on users' disks hold these values.
+  EXPECT_EQ(sy::hash64("", 0), 0xc8e03b709c0522f5ull);
+  EXPECT_EQ(sy::hash64("aa \xB9\xA4\r\n"), 0xbd35135362772a71ull);
 }
 
 TEST(editor_text, loading_the_shown_text_again_changes_nothing) {

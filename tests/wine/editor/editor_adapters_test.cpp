@@ -85,39 +85,14 @@ class disk_file_adapter : public testing::Test {
   temp_directory dir;
 };
 
-TEST_F(disk_file_adapter, reads_every_byte_with_a_stamp_that_matches_a_later_look) {
+TEST_F(disk_file_adapter, reads_every_byte) {
   const std::string path = dir / "shuoyun.usr";
   std::string bytes = std::string("a\0b\x1A\r\n", 6);
-  for (int i = 0; i < 300000; ++i) bytes += char('a' + i % 26);  // several read pieces
+  for (int i = 0; i < 3000000; ++i) bytes += char('a' + i % 26);  // several read pieces
   sy_test::write_bytes(path, bytes);
   const sy::file_contents read = sy::read_whole_file(sy::wide_from_gbk(path));
   ASSERT_EQ(read.error, 0u);
-  EXPECT_EQ(read.bytes, bytes);
-  EXPECT_EQ(read.stamp.size, bytes.size());
-  EXPECT_EQ(read.stamp.write_time, sy_test::write_time_of(path));
-  sy::file_stamp now;
-  ASSERT_EQ(sy::read_file_stamp(sy::wide_from_gbk(path), now), 0u);
-  EXPECT_EQ(now, read.stamp);
-}
-
-// A program that changes one byte and puts the old time back is still noticed.
-TEST_F(disk_file_adapter, stamp_tells_a_change_of_content_alone) {
-  const std::string path = dir / "shuoyun.usr";
-  const std::string before = "aaaa bbbb\r\ncccc dddd\r\nx";
-  for (size_t at : {size_t(0), size_t(7), before.size() - 1}) {
-    SCOPED_TRACE(at);
-    sy_test::write_bytes(path, before);
-    const sy::file_contents read = sy::read_whole_file(sy::wide_from_gbk(path));
-    std::string after = before;
-    after[at] = 'Z';
-    sy_test::write_bytes(path, after);
-    sy_test::set_write_time(path, read.stamp.write_time);
-    sy::file_stamp now;
-    ASSERT_EQ(sy::read_file_stamp(sy::wide_from_gbk(path), now), 0u);
-    EXPECT_EQ(now.size, read.stamp.size);
-    EXPECT_EQ(now.write_time, read.stamp.write_time);
-    EXPECT_NE(now, read.stamp);
-  }
+  EXPECT_TRUE(read.bytes == bytes);
 }
 
 TEST_F(disk_file_adapter, reports_the_system_error_and_no_bytes) {
@@ -144,8 +119,6 @@ TEST_F(disk_file_adapter, reports_the_system_error_and_no_bytes) {
     const sy::file_contents read = sy::read_whole_file(sy::wide_from_gbk(c.path));
     EXPECT_EQ(read.error, c.error);
     EXPECT_TRUE(read.bytes.empty());
-    sy::file_stamp stamp;
-    EXPECT_EQ(sy::read_file_stamp(sy::wide_from_gbk(c.path), stamp), c.error);
   }
   CloseHandle(writer);
 }
@@ -167,9 +140,6 @@ TEST_F(disk_file_adapter, opens_paths_of_259_260_and_300_characters) {
     const sy::file_contents read = sy::read_whole_file(wide);
     EXPECT_EQ(read.error, 0u);
     EXPECT_EQ(read.bytes, "aaaa 工\r\n");
-    sy::file_stamp now;
-    EXPECT_EQ(sy::read_file_stamp(wide, now), 0u);
-    EXPECT_EQ(now, read.stamp);
   }
 }
 

@@ -533,6 +533,34 @@ TEST(editor_e2e, save_asks_before_making_a_deleted_file_anew) {
   EXPECT_EQ(input_method.reload_codes(), std::vector<int>{113});
 }
 
+// Another program makes the file again while the question about making it
+// anew is up. The save expects no file: it does not write over theirs, but
+// reads it and merges, as with any change of another program.
+TEST(editor_e2e, a_file_made_again_during_the_question_is_merged_not_overwritten) {
+  open_table table("aa 工\r\nbb 了\r\n");
+  ASSERT_TRUE(table.ready());
+  const std::string& path = table.path;
+  editor_process& editor = table.editor;
+  editor.type_text(u"zz 朔云\r");
+  ASSERT_TRUE(DeleteFileW(sy::wide_from_gbk(path).c_str()));
+
+  editor.choose(SAVE_AND_EXIT_COMMAND);
+  HWND box = editor.wait_for_box("信息");
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(sy_test::box_wide_text(box).find(u"删除或移走"), std::u16string::npos) << sy_test::box_text(box);
+  write_bytes(path, "aa 工\r\nbb 了\r\ncc 中\r\n");  // theirs, with a line of their own
+  sy_test::press_box_button(box, IDYES);
+
+  box = editor.wait_for_box("信息");  // what the other program changed
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(sy_test::box_wide_text(box).find(u"加入 1 行，删除 0 行"), std::u16string::npos) << sy_test::box_text(box);
+  sy_test::press_box_button(box, IDOK);
+  ASSERT_TRUE(editor.wait_for_exit());
+  EXPECT_EQ(editor.exit_code(), 0u);
+  EXPECT_EQ(read_bytes(path), "zz 朔云\r\naa 工\r\nbb 了\r\ncc 中\r\n");
+  EXPECT_EQ(table.input_method.reload_codes(), std::vector<int>{113});
+}
+
 // Writes into the file as the input method does while the editor has it
 // open, sharing reading and writing: at the end, or (offset 0 and up) from
 // `offset` on, the file cut after what was written.

@@ -57,7 +57,7 @@ struct copies_of {
 // The question of a file with recovered edits, when it comes.
 HWND wait_for_question(const editor_process& editor) {
   HWND box = editor.wait_for_box("信息");
-  if (box && sy_test::box_wide_text(box).find(u"有未存盘的修改。要恢复这些修改吗？") == std::u16string::npos) return nullptr;
+  if (box && sy_test::box_wide_text(box).find(u"要恢复这些修改吗？") == std::u16string::npos) return nullptr;
   return box;
 }
 
@@ -139,6 +139,10 @@ TEST(editor_recovery_e2e, saving_recovered_edits_keeps_what_the_input_method_wro
   editor_process editor(in_quotes(path));
   HWND box = wait_for_question(editor);
   ASSERT_NE(box, nullptr);
+  // The user learns before answering that the file is not what the edits were made on.
+  EXPECT_NE(sy_test::box_wide_text(box).find(u"有未存盘的修改，此后文件又被改过（存盘时会和它现在的内容合并）。"),
+            std::u16string::npos)
+      << sy_test::box_text(box);
   sy_test::press_box_button(box, IDYES);
   ASSERT_TRUE(editor.wait_until_ready());
   EXPECT_EQ(editor.text(), u"zz 朔云\r\naa 工\r\nbb 了\r\n");
@@ -211,6 +215,8 @@ TEST(editor_recovery_e2e, edits_of_a_file_that_is_gone_are_offered_and_saving_ma
     editor_process editor(in_quotes(path));
     HWND box = wait_for_question(editor);
     ASSERT_NE(box, nullptr);
+    EXPECT_NE(sy_test::box_wide_text(box).find(u"有未存盘的修改，此后文件被删除或移走了。"), std::u16string::npos)
+        << sy_test::box_text(box);
     sy_test::press_box_button(box, answer);
     if (answer == IDNO) {
       HWND error = editor.wait_for_box("Error");
@@ -292,6 +298,102 @@ TEST(editor_recovery_e2e, bad_copies_are_removed_without_a_word) {
     EXPECT_EQ(editor.text(), u"aa 工\r\n");
     EXPECT_TRUE(copies.none());
   }
+}
+
+// Another program holds the text copy open (a virus scanner, a backup), as
+// here for writing, sharing reading and deletion: the copy cannot be read
+// now. It is neither offered nor removed: the user is told it is there, the
+// editor's own save and discard leave it alone, and the next open after the
+// other program let go offers it.
+TEST(editor_recovery_e2e, a_copy_that_cannot_be_read_now_is_kept_told_and_offered_later) {
+  temp_directory dir;
+  const std::string path = dir / "shuoyun.usr";
+  write_bytes(path, "aa 工\r\n");
+  copies_of copies(path);
+  type_and_lose_the_editor(path, copies, u"zz 朔云\r", ending::kill_after_pause);
+  HANDLE holder = CreateFileW(copies.place.text_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  {
+    editor_process editor(in_quotes(path));
+    HWND box = editor.wait_for_box("信息");
+    ASSERT_NE(box, nullptr);
+    const std::u16string said = sy_test::box_wide_text(box);
+    EXPECT_NE(said.find(u"副本现在无法读取"), std::u16string::npos) << sy_test::box_text(box);
+    EXPECT_EQ(said.find(u"要恢复这些修改吗"), std::u16string::npos) << "offered what it could not read";
+    sy_test::press_box_button(box, IDOK);
+    ASSERT_TRUE(editor.wait_until_ready());
+    EXPECT_EQ(editor.text(), u"aa 工\r\n");
+    EXPECT_TRUE(copies.there());
+    editor.type_text(u"yy\r");
+    editor.choose(SAVE_AND_EXIT_COMMAND);
+    ASSERT_TRUE(editor.wait_for_exit());
+    EXPECT_EQ(editor.exit_code(), 0u);
+    EXPECT_EQ(read_bytes(path), "yy\r\naa 工\r\n");
+  }
+  EXPECT_TRUE(copies.there()) << "a save removed another session's copy";
+  CloseHandle(holder);
+
+  editor_process editor(in_quotes(path));
+  HWND box = wait_for_question(editor);
+  ASSERT_NE(box, nullptr);
+  sy_test::press_box_button(box, IDYES);
+  ASSERT_TRUE(editor.wait_until_ready());
+  EXPECT_EQ(editor.text(), u"zz 朔云\r\naa 工\r\n");
+  editor.choose(DISCARD_AND_EXIT_COMMAND);
+  box = editor.wait_for_box("信息");
+  ASSERT_NE(box, nullptr);
+  sy_test::press_box_button(box, IDYES);
+  ASSERT_TRUE(editor.wait_for_exit());
+  EXPECT_TRUE(copies.none());
+}
+
+// The copies' folder stands aside for a file of the same name while it
+// lives: no copy can be written there. Tests that write copies lock the
+// desktop's input, so none runs meanwhile.
+class copies_folder_is_a_file {
+ public:
+  explicit copies_folder_is_a_file(const std::wstring& folder) : folder_(folder), aside_(folder + L".aside") {
+    moved_ = MoveFileW(folder_.c_str(), aside_.c_str()) != 0;
+    const HANDLE file = CreateFileW(folder_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    made_ = file != INVALID_HANDLE_VALUE;
+    if (made_) CloseHandle(file);
+  }
+  ~copies_folder_is_a_file() {
+    if (made_) DeleteFileW(folder_.c_str());
+    if (moved_) MoveFileW(aside_.c_str(), folder_.c_str());
+  }
+  bool made() const { return made_; }
+
+ private:
+  std::wstring folder_, aside_;
+  bool moved_ = false, made_ = false;
+};
+
+// A copy that cannot be written is told once while editing, with the
+// reason, and the text stays to be saved.
+TEST(editor_recovery_e2e, a_copy_that_cannot_be_written_is_told_while_editing) {
+  temp_directory dir;
+  const std::string path = dir / "shuoyun.usr";
+  write_bytes(path, "aa 工\r\n");
+  copies_of copies(path);
+  copies_folder_is_a_file blocked(copies.place.folder);
+  ASSERT_TRUE(blocked.made());
+
+  editor_process editor(in_quotes(path));
+  ASSERT_TRUE(editor.wait_until_ready());
+  editor.type_text(u"zz\r");
+  HWND box = editor.wait_for_box("信息", PAUSE_COPY_LIMIT_MS);
+  ASSERT_NE(box, nullptr) << "the user was not told that the edits have no copy";
+  const std::u16string said = sy_test::box_wide_text(box);
+  EXPECT_NE(said.find(u"无法另存未存盘的修改"), std::u16string::npos) << sy_test::box_text(box);
+  EXPECT_NE(said.find(u"（错误号 "), std::u16string::npos) << sy_test::box_text(box);
+  sy_test::press_box_button(box, IDOK);
+
+  editor.choose(SAVE_AND_EXIT_COMMAND);
+  ASSERT_TRUE(editor.wait_for_exit());
+  EXPECT_EQ(editor.exit_code(), 0u);
+  EXPECT_EQ(read_bytes(path), "zz\r\naa 工\r\n");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "tests/wine/settings_e2e/dialog_process.h"
 #include "tests/wine/settings_load_save/product_install.h"
 #include "tests/wine/standin/standin_process.h"
+#include "tests/wine/support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -392,6 +393,52 @@ TEST_F(settings_program, a_second_start_brings_the_open_dialog_to_the_front_and_
   press_and_expect_exit(first, "确认");
   EXPECT_EQ(value_in(install.read_file("shuoyun.ini"), "候选窗光标跟随"), "1");
   EXPECT_EQ(input_method.reload_codes(), std::vector<int>{105});
+}
+
+// The dialog's start can stop at a box before its window shows: the notice
+// of a copy that a killed save kept. A second start meanwhile finds the
+// starting dialog (marked before that box) and brings the box to the front.
+TEST_F(settings_program, a_second_start_during_the_first_ones_start_up_box_brings_the_box_to_the_front) {
+  install.register_directory();
+  const std::string path = install.settings_path();
+  const std::string old_content = std::string(USER_FILE) + std::string(20000, ';') + "\r\n";
+  const std::string their_line = "\r\n[输入法自己的节]\r\n新词=1\r\n";
+  // A save that failed halfway through rewriting the file in place and
+  // could not put the old content back, then another program that writes
+  // what it found and a line of its own: the next start keeps that write
+  // and names the copy of the old content.
+  sy_test::leave_torn_save(path, old_content, "[状态栏]\r\n皮肤名称=new.ini\r\n");
+  const std::string torn = install.read_file("shuoyun.ini");
+  install.write_file("shuoyun.ini", torn + their_line);
+
+  dialog_process first("");
+  HWND box = nullptr;
+  for (int i = 0; i < 400 && !box; ++i, pump_messages_for(50)) {
+    box = find_top_level([&](HWND w) { return process_of(w) == first.id() && class_of(w) == "#32770" && IsWindowVisible(w); });
+  }
+  ASSERT_NE(box, nullptr) << "the first start showed no box";
+  ASSERT_NE(dialog_process::texts_of(box).find(".存盘前-"), std::string::npos) << dialog_process::texts_of(box);
+
+  window_in_front other;
+  ASSERT_TRUE(other.in_front());
+  dialog_process second("");
+  ASSERT_TRUE(second.wait_for_exit());
+  EXPECT_EQ(second.exit_code(), 0u);
+  pump_messages_for(200);
+  EXPECT_EQ(GetForegroundWindow(), box);
+
+  const std::string copy = [&] {
+    const std::string text = dialog_process::texts_of(box);
+    const size_t at = text.find(".存盘前-");
+    const size_t start = text.rfind('\n', at) + 1;  // npos + 1 == 0
+    return text.substr(start, text.find_first_of("\r\n", at) - start);
+  }();
+  PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+  ASSERT_NE(first.wait_for_window(), nullptr);
+  EXPECT_EQ(open_dialogs().size(), 1u);
+  press_and_expect_exit(first, "放弃");
+  EXPECT_TRUE(install.read_file("shuoyun.ini") == torn + their_line) << "the other program's write was lost";
+  DeleteFileA(copy.c_str());
 }
 
 // Started together, before either shows its window: one dialog stays.

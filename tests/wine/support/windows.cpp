@@ -134,4 +134,33 @@ void send_dpi_change(HWND window, int from, int to) {
   SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(to, to), LPARAM(&suggested));
 }
 
+void pump_messages_for_ms(DWORD ms) {
+  const DWORD end = GetTickCount() + ms;
+  for (;;) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    const LONG left = static_cast<LONG>(end - GetTickCount());
+    if (left <= 0) return;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left), QS_ALLINPUT);
+  }
+}
+
+window_in_front::window_in_front() {
+  window_ = CreateWindowExA(WS_EX_TOPMOST, "STATIC", "front", WS_POPUP | WS_VISIBLE, 0, 0, 80, 40, nullptr, nullptr,
+                            nullptr, nullptr);
+  if (!window_) return;
+  // The display's focus events may take the front away once more at first.
+  for (int tries = 0; tries < 40 && GetForegroundWindow() != window_; ++tries) {
+    SetForegroundWindow(window_);
+    pump_messages_for_ms(50);
+  }
+  in_front_ = GetForegroundWindow() == window_;
+  // In front, but not above what comes to the front next.
+  SetWindowPos(window_, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+window_in_front::~window_in_front() {
+  if (window_) DestroyWindow(window_);
+}
+
 }  // namespace sy_test

@@ -70,6 +70,26 @@ inline int at_display_scale(int value) { return MulDiv(value, display_dpi(), 96)
 // (Wine's monitors all share one scale, so no window of it moves so.)
 void send_dpi_change(HWND window, int from, int to);
 
+// A window of this thread in the foreground, standing in for whatever the
+// user works with when a program is started again: a second start must bring
+// its first one back in front of it. Gone with the object.
+class window_in_front {
+ public:
+  window_in_front();
+  ~window_in_front();
+  window_in_front(const window_in_front&) = delete;
+  window_in_front& operator=(const window_in_front&) = delete;
+  // False when it never reached the foreground (the test then proves nothing).
+  bool in_front() const { return in_front_; }
+
+ private:
+  HWND window_ = nullptr;
+  bool in_front_ = false;
+};
+
+// Handles this thread's messages until `ms` have passed.
+void pump_messages_for_ms(DWORD ms);
+
 // Tests that assert how Wine itself behaves check this first.
 bool running_under_wine();
 
