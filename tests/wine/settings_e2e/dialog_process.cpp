@@ -1,5 +1,7 @@
 #include "tests/wine/settings_e2e/dialog_process.h"
 
+#include "tests/wine/support/windows.h"
+
 #include <gtest/gtest.h>
 
 namespace sy_test {
@@ -29,16 +31,7 @@ caller_window::~caller_window() {
 
 const std::vector<received_message>& caller_window::received() const { return g_received; }
 
-void pump_messages_for(DWORD ms) {
-  const DWORD end = GetTickCount() + ms;
-  for (;;) {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    const LONG left = static_cast<LONG>(end - GetTickCount());
-    if (left <= 0) return;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left), QS_ALLINPUT);
-  }
-}
+void pump_messages_for(DWORD ms) { pump_messages_for_ms(ms); }
 
 std::string program_path() { return program_dir() + "shuoyun.opt"; }
 
