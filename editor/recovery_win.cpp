@@ -6,7 +6,6 @@
 #include "editor/disk_file_win.h"
 
 #include <knownfolders.h>
-#include <shlobj.h>
 
 #include <cstdio>
 #include <new>
@@ -20,13 +19,6 @@ namespace {
 constexpr wchar_t FOLDER[] = L"\\朔云中文";
 constexpr wchar_t SUBFOLDER[] = L"\\未存盘的修改";
 
-std::wstring local_app_data() {
-  wchar_t* path = nullptr;
-  std::wstring result;
-  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &path)) && path) result = path;
-  CoTaskMemFree(path);
-  return result;
-}
 
 std::u16string as_u16(const std::wstring& text) { return std::u16string(text.begin(), text.end()); }
 

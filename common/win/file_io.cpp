@@ -111,6 +111,20 @@ std::wstring display_path(const std::wstring& path) {
   return path;
 }
 
+std::wstring local_app_data() {
+  std::vector<wchar_t> buffer(MAX_PATH + 1);
+  for (;;) {
+    const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", buffer.data(), DWORD(buffer.size()));
+    if (length == 0) return {};
+    if (length < buffer.size()) {
+      std::wstring folder(buffer.data(), length);
+      while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+      return folder;
+    }
+    buffer.resize(length + 1);
+  }
+}
+
 std::wstring system_error_text(DWORD error) {
   wchar_t* buffer = nullptr;
   const DWORD length =

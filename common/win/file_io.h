@@ -68,6 +68,12 @@ std::wstring file_api_path(const std::wstring& path);
 // A path as the user knows it: without the extended-length prefix.
 std::wstring display_path(const std::wstring& path);
 
+// The user's local application data folder (%LOCALAPPDATA%, without a
+// final backslash), as the system sets it for every process at logon; empty
+// where it is not set. Read from the environment: asking the shell for the
+// known folder would load the shell's libraries into both programs.
+std::wstring local_app_data();
+
 // What the system says about `error`, in its own language and without the
 // line end it comes with, followed by the number for a support call:
 // "拒绝访问。（错误号 5）". "系统没有说明原因。" stands in for a text the

@@ -87,10 +87,8 @@ DWORD names_for(const std::wstring& path, save_names& names) {
 // The user's folder for the journals of files whose folder takes no new
 // file; empty when the system names no such folder.
 std::wstring far_folder() {
-  wchar_t base[MAX_PATH + 1];
-  const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", base, MAX_PATH + 1);
-  if (length == 0 || length > MAX_PATH) return {};
-  return file_api_path(std::wstring(base, length) + FAR_FOLDER);
+  const std::wstring base = local_app_data();
+  return base.empty() ? base : file_api_path(base + FAR_FOLDER);
 }
 
 // Named by the file's full path (links followed, in upper case), which a
