@@ -107,11 +107,18 @@ size_t text_replacer::replace_all(const std::u16string& replacement) {
     return plan_replace_all(text, finder_->word(), finder_->match_case(), replacement);
   });
   if (plan.count == 0) return 0;
-  // One span replaced by one EM_REPLACESEL is one step of the control's own
-  // undo, and the lines are laid out once; the window is drawn once, after.
+  // The span goes out and its new text comes in at the same place: the
+  // control keeps the two as one step of its own undo, as when typing over
+  // a selection, so one Ctrl+Z takes the whole Replace All back. Two steps
+  // rather than one EM_REPLACESEL of the span: Wine's edit control matches
+  // every old line against the new text when a replacement changes the
+  // length throughout, and lays out a large table far slower that way than
+  // when it drops the old lines and lays out new ones, as at a load. The
+  // window is drawn once, after.
   SendMessageW(edit, WM_SETREDRAW, FALSE, 0);
   SendMessageW(edit, EM_SETSEL, WPARAM(plan.start), LPARAM(plan.end));
-  SendMessageW(edit, EM_REPLACESEL, TRUE, LPARAM(wide(plan.new_span)));
+  SendMessageW(edit, EM_REPLACESEL, TRUE, LPARAM(L""));
+  if (!plan.new_span.empty()) SendMessageW(edit, EM_REPLACESEL, TRUE, LPARAM(wide(plan.new_span)));
   SendMessageW(edit, WM_SETREDRAW, TRUE, 0);
   SendMessageW(edit, EM_SCROLLCARET, 0, 0);
   RedrawWindow(edit, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);

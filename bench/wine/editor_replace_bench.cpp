@@ -110,9 +110,9 @@ int main(int argc, char** argv) {
                                 nullptr, GetModuleHandleW(nullptr), nullptr);
 
   std::printf("%zu MiB, %zu UTF-16 units, %d occurrences, %d rounds\n", megabytes, text.size(), OCCURRENCES, rounds);
-  std::printf("%5s %10s %14s %8s %16s %16s\n", "round", "open s", "replace all s", "ratio", "go to 800000 ms",
-              "back to 1 ms");
-  std::vector<double> ratios, opens, replaces, far_jumps, back_jumps;
+  std::printf("%5s %10s %10s %14s %8s %16s %10s %12s %14s\n", "round", "open s", "fill s", "replace all s", "ratio",
+              "go to 800000 ms", "(moving)", "(redraw ms)", "back to 1 ms");
+  std::vector<double> ratios, opens, fills, replaces, far_jumps, far_moves, redraws, back_jumps;
   bool right = true;
   for (int round = 0; round < rounds; ++round) {
     const double open_seconds = open_in_editor(argv[1], path);
@@ -123,7 +123,10 @@ int main(int argc, char** argv) {
     edit.move(0, 0, 980, 650);
     edit.set_font(font);
     edit.set_limit(0x7FFFFFFF);
+    double start = seconds_now();
     edit.set_text(text);
+    UpdateWindow(edit.handle());
+    const double fill_seconds = seconds_now() - start;
     pump();
     sy::text_finder finder;
     finder.attach(parent, edit);
@@ -131,7 +134,7 @@ int main(int argc, char** argv) {
     replacer.attach(parent, edit, finder);
     finder.set_search(u"ZQZQ", false);
 
-    double start = seconds_now();
+    start = seconds_now();
     const size_t replaced = replacer.replace_all(u"朔云");
     UpdateWindow(edit.handle());
     const double replace_seconds = seconds_now() - start;
@@ -139,8 +142,15 @@ int main(int argc, char** argv) {
 
     start = seconds_now();
     right = sy::go_to_line(edit, FAR_LINE) && right;
+    const double far_move_ms = (seconds_now() - start) * 1000;
     UpdateWindow(edit.handle());
     const double far_ms = (seconds_now() - start) * 1000;
+    // The control's own redraw there, the caret not moving: any page of
+    // the text that deep costs this much to draw.
+    start = seconds_now();
+    InvalidateRect(edit.handle(), nullptr, TRUE);
+    UpdateWindow(edit.handle());
+    const double redraw_ms = (seconds_now() - start) * 1000;
     start = seconds_now();
     right = sy::go_to_line(edit, 1) && right;
     UpdateWindow(edit.handle());
@@ -149,17 +159,22 @@ int main(int argc, char** argv) {
     pump();
 
     const double ratio = replace_seconds / open_seconds;
-    std::printf("%5d %10.2f %14.2f %8.2f %16.1f %16.1f\n", round + 1, open_seconds, replace_seconds, ratio, far_ms,
-                back_ms);
+    std::printf("%5d %10.2f %10.2f %14.2f %8.2f %16.1f %10.1f %12.1f %14.1f\n", round + 1, open_seconds, fill_seconds,
+                replace_seconds, ratio, far_ms, far_move_ms, redraw_ms, back_ms);
     std::fflush(stdout);
     opens.push_back(open_seconds);
     replaces.push_back(replace_seconds);
     ratios.push_back(ratio);
     far_jumps.push_back(far_ms);
+    far_moves.push_back(far_move_ms);
+    redraws.push_back(redraw_ms);
+    fills.push_back(fill_seconds);
     back_jumps.push_back(back_ms);
   }
-  std::printf("%5s %10.2f %14.2f %8.2f %16.1f %16.1f   (medians; ratio target <= 1.10, go to line <= 50 ms)\n",
-              "med", median(opens), median(replaces), median(ratios), median(far_jumps), median(back_jumps));
+  std::printf("%5s %10.2f %10.2f %14.2f %8.2f %16.1f %10.1f %12.1f %14.1f\n", "med", median(opens), median(fills),
+              median(replaces), median(ratios), median(far_jumps), median(far_moves), median(redraws),
+              median(back_jumps));
+  std::printf("(medians; targets: ratio of Replace All to open <= 1.10, go to line 800000 <= 50 ms)\n");
   if (!right) std::printf("WRONG RESULT: not every occurrence replaced, or a line not reached\n");
   DestroyWindow(parent);
   DeleteObject(font);

@@ -6,7 +6,7 @@
 // Replace All changes the text as one edit: the span from the first
 // occurrence's start to the last one's end, with every occurrence in it
 // replaced. The control swaps that one span, which keeps a single undo step
-// and lays out only the lines between the first and the last occurrence.
+// and lays out only the lines from the first occurrence to the last.
 
 #include "editor/core/text_search.h"
 

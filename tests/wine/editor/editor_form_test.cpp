@@ -367,9 +367,9 @@ TEST_F(editor_form_test, go_to_line_box_is_modal_and_follows_the_display_scale) 
   EXPECT_FALSE(sy::go_to_line(form.text_area, 52));
 }
 
-// Replace All changes the text as one edit: one change notification (so
-// the text counts as modified once), one step of the control's undo, and
-// the text area drawn again after it.
+// Replace All changes the text as one edit: the old span out and the new
+// one in (two change notifications, however many occurrences), one step of
+// the control's undo, and the text area drawn again after it.
 namespace replace_all_counts {
 int changes = 0;
 WNDPROC main_procedure = nullptr;
@@ -393,7 +393,7 @@ TEST_F(editor_form_test, replace_all_is_one_edit_and_one_undo_step) {
   form.finder.set_search(u"WXYZ", false);
   EXPECT_EQ(form.replacer.replace_all(u"q"), 100u);
   SetWindowLongPtrW(form.main_window.handle(), GWLP_WNDPROC, LONG_PTR(counts::main_procedure));
-  EXPECT_EQ(counts::changes, 1);
+  EXPECT_EQ(counts::changes, 2) << "the span out and its new text in, not a change per occurrence";
   EXPECT_TRUE(form.modified);
   std::u16string after = before;
   for (size_t at = 0; (at = after.find(u"wxyz", at)) != std::u16string::npos;) after.replace(at, 4, u"q");
