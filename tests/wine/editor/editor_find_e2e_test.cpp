@@ -487,7 +487,7 @@ TEST_F(editor_replace_test, replace_all_is_taken_back_by_one_ctrl_z_and_marks_th
   HWND box = editor->wait_for_box("信息", WAIT_MS);
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box_text_w(box), u"已将 3 处“wxyz”替换为“qq”。");
-  EXPECT_EQ(editor->text(), after);
+  EXPECT_TRUE(editor->text() == after) << "not every occurrence replaced";  // a long text: no dump of it
   sy_test::press_box_button(box, IDOK);
 
   // Modified: a logoff now must write the copy before the editor agrees.
@@ -502,7 +502,7 @@ TEST_F(editor_replace_test, replace_all_is_taken_back_by_one_ctrl_z_and_marks_th
   ASSERT_TRUE(wait_until([&] { return replace_dialog() == nullptr; }));
   ASSERT_NO_FATAL_FAILURE(activate(editor->main_window()));
   press('Z', VK_CONTROL);
-  EXPECT_EQ(text_becoming(before), before) << "one Ctrl+Z did not take the whole Replace All back";
+  EXPECT_TRUE(text_becoming(before) == before) << "one Ctrl+Z did not take the whole Replace All back";
 }
 
 // The code page's own hanzi through the dialog, replaced and saved as GBK.

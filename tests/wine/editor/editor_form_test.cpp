@@ -368,8 +368,10 @@ TEST_F(editor_form_test, go_to_line_box_is_modal_and_follows_the_display_scale) 
 }
 
 // Replace All changes the text as one edit: the old span out and the new
-// one in (two change notifications, however many occurrences), one step of
-// the control's undo, and the text area drawn again after it.
+// one in (two change notifications, however many occurrences) and one step
+// of the control's undo. (Whether the window drew meanwhile cannot be seen
+// here: Wine's edit control draws and invalidates alike with WM_SETREDRAW
+// off, and it scrolls to the caret on EM_SETSEL by itself.)
 namespace replace_all_counts {
 int changes = 0;
 WNDPROC main_procedure = nullptr;
@@ -397,13 +399,10 @@ TEST_F(editor_form_test, replace_all_is_one_edit_and_one_undo_step) {
   EXPECT_TRUE(form.modified);
   std::u16string after = before;
   for (size_t at = 0; (at = after.find(u"wxyz", at)) != std::u16string::npos;) after.replace(at, 4, u"q");
-  EXPECT_EQ(form.text_area.text(), after);
-  EXPECT_TRUE(IsWindowVisible(edit)) << "the text area was left without drawing";
-  RECT update{};
-  EXPECT_TRUE(GetUpdateRect(edit, &update, FALSE)) << "the text area is not drawn again";
+  EXPECT_TRUE(form.text_area.text() == after) << "not every occurrence replaced";  // a long text: no dump of it
 
   SendMessageW(edit, WM_UNDO, 0, 0);
-  EXPECT_EQ(form.text_area.text(), before);
+  EXPECT_TRUE(form.text_area.text() == before) << "one undo did not take the whole Replace All back";
 }
 
 // A window that cannot be created is reported, never awaited: here the
@@ -431,3 +430,4 @@ TEST(editor_window_creation, a_class_name_taken_by_another_procedure_gives_no_ed
 }
 
 }  // namespace
+
