@@ -19,3 +19,11 @@ inline constexpr unsigned FIND_PREVIOUS_COMMAND = 0x102;
 inline constexpr unsigned SELECT_ALL_COMMAND = 0x103;
 
 }  // namespace sy
+
+namespace sy {
+
+// Ctrl+H (the Replace dialog) and Ctrl+G (go to a line), keys only as well.
+inline constexpr unsigned REPLACE_COMMAND = 0x104;
+inline constexpr unsigned GO_TO_LINE_COMMAND = 0x105;
+
+}  // namespace sy

@@ -95,6 +95,8 @@ bool editor_form::build_editor_form(std::wstring argument, single_instance* inst
   set_text_font();
   on_size();
   finder.attach(window, text_area);
+  replacer.attach(window, text_area, finder);
+  lines.attach(window, text_area);
 
   // Fixed at the maximised size it has now; the sizing border it keeps
   // (DIALOG_FRAME_STYLE) shows no sizing cursor from here on.
@@ -362,12 +364,7 @@ bool editor_form::conflict_accepted(const line_merge_result& merged) {
       IDYES) {
     return true;
   }
-  // Show the user where it is.
-  const LRESULT start = SendMessageW(text_area.handle(), EM_LINEINDEX, merged.conflict_line - 1, 0);
-  if (start >= 0) {
-    SendMessageW(text_area.handle(), EM_SETSEL, start, start);
-    SendMessageW(text_area.handle(), EM_SCROLLCARET, 0, 0);
-  }
+  go_to_line(text_area, int(merged.conflict_line));  // show the user where it is
   return false;
 }
 
@@ -471,7 +468,10 @@ void editor_form::on_command(unsigned id) {
 
 bool editor_form::handle_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
   result = 0;
-  if (finder.handle_message(message, wparam, lparam)) return true;
+  if (replacer.handle_message(message, wparam, lparam) || finder.handle_message(message, wparam, lparam) ||
+      lines.handle_message(message, wparam, lparam)) {
+    return true;
+  }
   switch (message) {
     case WM_COMMAND:
       if (lparam != 0) {  // a control's notification, not a menu command

@@ -6,7 +6,9 @@
 #include "editor/core/line_merge.h"
 #include "editor/disk_file_win.h"
 #include "editor/recovery_win.h"
+#include "editor/go_to_line_win.h"
 #include "editor/text_finder_win.h"
+#include "editor/text_replacer_win.h"
 #include "ui/menu_bar.h"
 #include "ui/multiline_edit.h"
 #include "ui/status_bar.h"
@@ -30,6 +32,8 @@ struct editor_form : message_handler {
   multiline_edit text_area;
   sy::status_bar status_bar;
   text_finder finder;  // Ctrl+F, F3, Shift+F3 and Ctrl+A
+  text_replacer replacer;  // Ctrl+H
+  line_jumper lines;       // Ctrl+G
 
   std::wstring file_argument;  // the path exactly as given, "" when none
   std::string tail;           // the file's bytes from the first 0x1A on: not shown, written back after the text
@@ -95,7 +99,9 @@ struct editor_form : message_handler {
   void on_size();
   void set_text_font();  // 宋体 14 at the window's DPI
   bool handle_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
-  bool translate_message(MSG& message) override { return finder.translate_message(message); }
+  bool translate_message(MSG& message) override {
+    return finder.translate_message(message) || replacer.translate_message(message) || lines.translate_message(message);
+  }
 
  private:
   // The file, or recovered edits of it, into the text area: the system's

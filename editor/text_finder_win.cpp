@@ -68,6 +68,7 @@ bool text_finder::translate_message(MSG& message) {
 bool text_finder::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == find_message_ && find_message_ != 0) {
     const auto* request = reinterpret_cast<const FINDREPLACEW*>(lparam);
+    if (request != &request_) return false;  // the Replace dialog's, which shares the message
     if (request->Flags & FR_DIALOGTERM) {
       dialog_ = nullptr;
     } else if (request->Flags & FR_FINDNEXT) {
@@ -87,11 +88,7 @@ bool text_finder::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
   return false;
 }
 
-void text_finder::open_dialog() {
-  if (dialog_) {
-    SetActiveWindow(dialog_);
-    return;
-  }
+std::u16string text_finder::word_to_start_with() const {
   // A one-line selection is what the user means to look for; otherwise the
   // last search comes back.
   const selection s = selection_of(text_area_.handle());
@@ -101,7 +98,15 @@ void text_finder::open_dialog() {
     if (selected.find_first_of(u"\r\n") != std::u16string_view::npos) return std::u16string();
     return std::u16string(selected);
   });
-  if (start.empty()) start = last_search_;
+  return start.empty() ? last_search_ : start;
+}
+
+void text_finder::open_dialog() {
+  if (dialog_) {
+    SetActiveWindow(dialog_);
+    return;
+  }
+  std::u16string start = word_to_start_with();
   start.resize(std::min(start.size(), std::size(find_what_) - 1));
   std::copy(start.begin(), start.end(), find_what_);
   find_what_[start.size()] = L'\0';
@@ -117,7 +122,7 @@ void text_finder::open_dialog() {
   dialog_ = find_text_now ? find_text_now(&request_) : nullptr;
 }
 
-bool text_finder::find(bool down) {
+bool text_finder::find(bool down, HWND box_owner) {
   if (last_search_.empty()) {
     open_dialog();
     return false;
@@ -128,7 +133,7 @@ bool text_finder::find(bool down) {
     return find_in_text(text, search_request{last_search_, match_case_, down}, down ? s.end : s.start);
   });
   if (!match.found()) {
-    say_not_found(down);
+    say_not_found(down, box_owner);
     return false;
   }
   SendMessageW(edit, EM_SETSEL, match.start, match.end);
@@ -138,12 +143,13 @@ bool text_finder::find(bool down) {
 
 void text_finder::select_all() const { SendMessageW(text_area_.handle(), EM_SETSEL, 0, -1); }
 
-void text_finder::say_not_found(bool down) const {
+void text_finder::say_not_found(bool down, HWND box_owner) const {
   // No wrap-around: the message tells which way the search ran out, and the
   // user can go on from the other end (Ctrl+Home or Ctrl+End, then F3).
   const std::u16string message =
       std::u16string(down ? u"往下找不到“" : u"往上找不到“") + quoted_word(last_search_) + u"”。";
-  MessageBoxW(dialog_ ? dialog_ : owner_, wide(message), L"信息", MB_OK | MB_ICONINFORMATION);
+  if (!box_owner) box_owner = dialog_ ? dialog_ : owner_;
+  MessageBoxW(box_owner, wide(message), L"信息", MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace sy

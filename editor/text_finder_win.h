@@ -14,6 +14,7 @@
 #include <commdlg.h>
 
 #include <string>
+#include <utility>
 
 namespace sy {
 
@@ -37,15 +38,26 @@ class text_finder {
   // search; when it is open already, activates it.
   void open_dialog();
   // Selects the next occurrence of the last search towards the end (down) or
-  // the start and scrolls it into view. When there is none, says so and keeps
+  // the start and scrolls it into view. When there is none, says so (in a
+  // box owned by `box_owner`, else by the dialog or the window) and keeps
   // the selection; false then.
-  bool find(bool down);
+  bool find(bool down, HWND box_owner = nullptr);
   void select_all() const;
 
   HWND dialog() const { return dialog_; }
 
+  // The search that F3 repeats, shared with the Replace dialog.
+  const std::u16string& word() const { return last_search_; }
+  bool match_case() const { return match_case_; }
+  void set_search(std::u16string word, bool match_case) {
+    last_search_ = std::move(word);
+    match_case_ = match_case;
+  }
+  // What a dialog opens with: the selection when it is one line, else the last search.
+  std::u16string word_to_start_with() const;
+
  private:
-  void say_not_found(bool down) const;
+  void say_not_found(bool down, HWND box_owner) const;
 
   HWND owner_ = nullptr;
   multiline_edit text_area_;

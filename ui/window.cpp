@@ -70,7 +70,7 @@ top_window::~top_window() {
 }
 
 bool top_window::create(message_handler& handler, const char* class_name, const char* caption, UINT class_style,
-                        DWORD style, DWORD ex_style, const first_place& place) {
+                        DWORD style, DWORD ex_style, const first_place& place, HWND owner) {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   const std::wstring wide_class = wide_from_gbk(class_name);
   WNDCLASSW window_class{};
@@ -113,7 +113,7 @@ bool top_window::create(message_handler& handler, const char* class_name, const 
   }
   SetLastError(0);
   const HWND window = CreateWindowExW(ex_style, wide_class.c_str(), wide_from_gbk(caption).c_str(), style, x, y, width,
-                                      height, nullptr, nullptr, instance, this);
+                                      height, owner, nullptr, instance, this);
   creation_error_ = window ? 0 : GetLastError();
   if (window) dpi_ = current_dpi(window);
   layout_->set_dpi(dpi_);

@@ -64,9 +64,12 @@ class top_window {
   // `class_style` goes to the window class; CS_NOCLOSE gives a window with no
   // close command at all: no Close item, no close button, no Alt+F4 and no
   // SC_CLOSE, while a WM_CLOSE sent or posted to it still reaches the handler.
+  // `owner`: the window this one stays above and goes with (a small box of
+  // a program's own), or none.
   // False when the window could not be made: creation_error() says why.
   bool create(message_handler& handler, const char* class_name, const char* caption, UINT class_style = 0,
-              DWORD style = WS_OVERLAPPEDWINDOW, DWORD ex_style = 0, const first_place& place = {});
+              DWORD style = WS_OVERLAPPEDWINDOW, DWORD ex_style = 0, const first_place& place = {},
+              HWND owner = nullptr);
   HWND handle() const { return handle_; }
   // The system error code of a failed create, 0 when the system gave none.
   unsigned long creation_error() const { return creation_error_; }

@@ -5,6 +5,7 @@
 #include "editor/editor_commands.h"
 #include "editor/editor_form.h"
 #include "tests/wine/support/files.h"
+#include "ui/controls.h"
 
 #include "tests/wine/support/windows.h"
 
@@ -315,6 +316,95 @@ TEST_F(editor_form_test, stand_ins_for_kept_bytes_are_visible) {
   ReleaseDC(edit, dc);
 }
 
+// Ctrl+G's box: owned by the editor and modal to it, laid out at the
+// display's scale like the editor itself; 确定 with a line in range closes
+// it with that line, which go_to_line then shows.
+TEST_F(editor_form_test, go_to_line_box_is_modal_and_follows_the_display_scale) {
+  std::string table;
+  for (int line = 1; line <= 50; ++line) table += "line" + std::to_string(line) + " 工\r\n";
+  build(table);
+  HWND main = form.main_window.handle();
+  const int lines = int(SendMessageW(form.text_area.handle(), EM_GETLINECOUNT, 0, 0));
+  ASSERT_EQ(lines, 51);
+  sy::go_to_line_box box;
+  ASSERT_TRUE(box.open(main, 1, lines));
+  EXPECT_EQ(GetWindow(box.handle(), GW_OWNER), main);
+  EXPECT_FALSE(IsWindowEnabled(main));
+  const auto at_dpi = [](int value) { return sy_test::at_display_scale(value); };
+  RECT client{};
+  GetClientRect(box.handle(), &client);
+  EXPECT_EQ(client.right, at_dpi(240));
+  EXPECT_EQ(client.bottom, at_dpi(98));
+  EXPECT_EQ(font_of(box.number_field()).lfHeight, at_dpi(12));
+  EXPECT_EQ(text_of(box.handle()), "转到行");
+  // Every control inside the client area, the label's text whole.
+  for (HWND child : sy_test::children_of(box.handle())) {
+    SCOPED_TRACE(text_of(child));
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(HWND_DESKTOP, box.handle(), reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_GE(r.left, 0);
+    EXPECT_GE(r.top, 0);
+    EXPECT_LE(r.right, client.right);
+    EXPECT_LE(r.bottom, client.bottom);
+    if (sy_test::class_of(child) == "Static") {
+      EXPECT_EQ(text_of(child), "行号（1 到 51）：");
+      EXPECT_GE(r.right - r.left, sy::text_size(child, "行号（1 到 51）：").cx);
+    }
+  }
+  EXPECT_EQ(text_of(box.number_field()), "1");
+  SetWindowTextW(box.number_field(), L"30");
+  SendMessageW(box.handle(), WM_COMMAND, IDOK, 0);
+  EXPECT_FALSE(box.is_open());
+  EXPECT_EQ(box.answer(), 30);
+  EXPECT_TRUE(IsWindowEnabled(main)) << "the editor stays disabled";
+
+  ASSERT_TRUE(sy::go_to_line(form.text_area, 30));
+  DWORD start = 0, end = 0;
+  SendMessageW(form.text_area.handle(), EM_GETSEL, WPARAM(&start), LPARAM(&end));
+  EXPECT_EQ(start, DWORD(SendMessageW(form.text_area.handle(), EM_LINEINDEX, 29, 0)));
+  EXPECT_EQ(end, start);
+  EXPECT_FALSE(sy::go_to_line(form.text_area, 52));
+}
+
+// Replace All changes the text as one edit: the old span out and the new
+// one in (two change notifications, however many occurrences) and one step
+// of the control's undo. (Whether the window drew meanwhile cannot be seen
+// here: Wine's edit control draws and invalidates alike with WM_SETREDRAW
+// off, and it scrolls to the caret on EM_SETSEL by itself.)
+namespace replace_all_counts {
+int changes = 0;
+WNDPROC main_procedure = nullptr;
+LRESULT CALLBACK counting(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_COMMAND && HIWORD(wparam) == EN_CHANGE) ++changes;
+  return CallWindowProcW(main_procedure, window, message, wparam, lparam);
+}
+}  // namespace replace_all_counts
+
+TEST_F(editor_form_test, replace_all_is_one_edit_and_one_undo_step) {
+  std::string table;
+  for (int line = 0; line < 2000; ++line) table += (line % 20 == 7 ? "wxyz" : "abcd") + std::string(" 工\r\n");
+  build(table);
+  HWND edit = form.text_area.handle();
+  sy_test::pump_messages();
+  const std::u16string before = form.text_area.text();
+  namespace counts = replace_all_counts;
+  counts::changes = 0;
+  counts::main_procedure = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(form.main_window.handle(), GWLP_WNDPROC, LONG_PTR(&counts::counting)));
+  form.finder.set_search(u"WXYZ", false);
+  EXPECT_EQ(form.replacer.replace_all(u"q"), 100u);
+  SetWindowLongPtrW(form.main_window.handle(), GWLP_WNDPROC, LONG_PTR(counts::main_procedure));
+  EXPECT_EQ(counts::changes, 2) << "the span out and its new text in, not a change per occurrence";
+  EXPECT_TRUE(form.modified);
+  std::u16string after = before;
+  for (size_t at = 0; (at = after.find(u"wxyz", at)) != std::u16string::npos;) after.replace(at, 4, u"q");
+  EXPECT_TRUE(form.text_area.text() == after) << "not every occurrence replaced";  // a long text: no dump of it
+
+  SendMessageW(edit, WM_UNDO, 0, 0);
+  EXPECT_TRUE(form.text_area.text() == before) << "one undo did not take the whole Replace All back";
+}
+
 // A window that cannot be created is reported, never awaited: here the
 // editor's class name is taken by another window procedure of this process.
 TEST(editor_window_creation, a_class_name_taken_by_another_procedure_gives_no_editor) {
@@ -340,3 +430,4 @@ TEST(editor_window_creation, a_class_name_taken_by_another_procedure_gives_no_ed
 }
 
 }  // namespace
+
