@@ -1,5 +1,6 @@
 #include "editor/recovery_win.h"
 
+#include "common/hash64.h"
 #include "common/win/file_io.h"
 #include "common/win/safe_save.h"
 #include "editor/core/recovery_copy.h"
@@ -134,11 +135,8 @@ uint64_t recovery_time_now() {
 uint64_t new_load_id() {
   LARGE_INTEGER counter{};
   QueryPerformanceCounter(&counter);
-  uint64_t id = uint64_t(counter.QuadPart) ^ recovery_time_now() ^ uint64_t(GetCurrentProcessId()) << 40;
-  id ^= id >> 33;
-  id *= 0xFF51AFD7ED558CCDull;
-  id ^= id >> 33;
-  return id;
+  const uint64_t parts[] = {uint64_t(counter.QuadPart), recovery_time_now(), GetCurrentProcessId()};
+  return hash64(reinterpret_cast<const char*>(parts), sizeof parts);
 }
 
 recovery_snapshot make_recovery_snapshot(const recovery_place& place, std::u16string_view text,

@@ -29,7 +29,9 @@ uint64_t get_u64(const char* in) {
 
 // A checksum over a large payload, eight bytes a step, that catches a
 // damaged copy; the copies are written whole or not at all, so it guards
-// against the disk, not against a half-written file.
+// against the disk, not against a half-written file. It and the key below
+// are not hash64: copies that an earlier version left on a user's disk are
+// found and read by exactly these two functions, so they stay as they are.
 uint64_t checksum(std::string_view a, std::string_view b) {
   uint64_t value = 0x84222325CBF29CE4ull;
   auto add = [&value](std::string_view bytes) {

@@ -99,4 +99,26 @@ TEST(recovery_copy, the_key_is_stable_and_tells_paths_apart) {
   EXPECT_EQ(sy::recovery_key(u"").find_first_not_of("0123456789abcdef"), std::string::npos);
 }
 
+// A copy that an earlier version left is found by its key and read by its
+// checksum: a change of either would pass over the user's unsaved edits.
+// These bytes are a copy of "ab\r\n" as the first version wrote it.
+TEST(recovery_copy, copies_of_earlier_versions_are_still_found_and_read) {
+  EXPECT_EQ(sy::recovery_key(PATH), "ea1ed696e28c9ee0");
+  const std::string_view earlier_hex =
+      "53595245434f560001000000010000002a000000000000000080209bcb82d801"
+      "04000000000000000800000000000000f40346d7865769fa43003a005c004100"
+      "610062000d000a00";
+  std::string earlier;
+  for (size_t i = 0; i < earlier_hex.size(); i += 2)
+    earlier += char(std::stoi(std::string(earlier_hex.substr(i, 2)), nullptr, 16));
+
+  const auto copy = sy::open_recovery_copy(earlier);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->path, u"C:\\A");
+  EXPECT_EQ(sy::text_from_payload(copy->payload), u"ab\r\n");
+  std::string payload;
+  sy::append_text_payload(payload, u"ab\r\n");
+  EXPECT_EQ(sy::make_recovery_copy(recovery_part::text, 42, 133000000000000000ull, u"C:\\A", payload), earlier);
+}
+
 }  // namespace
