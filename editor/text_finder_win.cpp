@@ -21,25 +21,22 @@ selection selection_of(HWND edit) {
 
 const wchar_t* wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
-// The Find dialog's library is loaded the first time the dialog opens, not
-// with the program: with it come the shell's and the printing system's
-// libraries, which every load of a table would pay for a dialog that most
-// runs never open. Taken from the system directory by its full path.
-using find_text_function = HWND(WINAPI*)(FINDREPLACEW*);
+}  // namespace
 
-find_text_function find_text() {
-  static const find_text_function function = []() -> find_text_function {
+// The dialogs' library is loaded the first time one of them opens, not with
+// the program: with it come the shell's and the printing system's
+// libraries, which every load of a table would pay for dialogs that most
+// runs never open. Taken from the system directory by its full path.
+find_replace_function find_replace_dialog(const char* name) {
+  static const HMODULE library = []() -> HMODULE {
     wchar_t system[MAX_PATH] = {};
     const UINT length = GetSystemDirectoryW(system, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return nullptr;
-    const HMODULE library = LoadLibraryW((std::wstring(system, length) + L"\\comdlg32.dll").c_str());
-    if (!library) return nullptr;
-    return reinterpret_cast<find_text_function>(reinterpret_cast<void*>(GetProcAddress(library, "FindTextW")));
+    return LoadLibraryW((std::wstring(system, length) + L"\\comdlg32.dll").c_str());
   }();
-  return function;
+  if (!library) return nullptr;
+  return reinterpret_cast<find_replace_function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
 }
-
-}  // namespace
 
 text_finder::~text_finder() {
   if (keys_) DestroyAcceleratorTable(keys_);
@@ -118,8 +115,8 @@ void text_finder::open_dialog() {
   request_.wFindWhatLen = WORD(std::size(find_what_));
   // Whole words mean nothing in a table of codes and hanzi.
   request_.Flags = FR_DOWN | FR_HIDEWHOLEWORD | (match_case_ ? FR_MATCHCASE : 0);
-  const find_text_function find_text_now = find_text();
-  dialog_ = find_text_now ? find_text_now(&request_) : nullptr;
+  const find_replace_function find_text = find_replace_dialog("FindTextW");
+  dialog_ = find_text ? find_text(&request_) : nullptr;
 }
 
 bool text_finder::find(bool down, HWND box_owner) {

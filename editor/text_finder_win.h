@@ -18,6 +18,11 @@
 
 namespace sy {
 
+// FindTextW or ReplaceTextW, from the dialogs' library loaded on first use;
+// nullptr when the system lacks it (no dialog opens then).
+using find_replace_function = HWND(WINAPI*)(FINDREPLACEW*);
+find_replace_function find_replace_dialog(const char* name);
+
 class text_finder {
  public:
   text_finder() = default;

@@ -79,7 +79,8 @@ void text_replacer::open_dialog() {
   // Whole words mean nothing in a table of codes and hanzi; the dialog
   // searches towards the end only, as Replace does everywhere.
   request_.Flags = FR_DOWN | FR_HIDEWHOLEWORD | (finder_->match_case() ? FR_MATCHCASE : 0);
-  dialog_ = ReplaceTextW(&request_);
+  const find_replace_function replace_text = find_replace_dialog("ReplaceTextW");
+  dialog_ = replace_text ? replace_text(&request_) : nullptr;
 }
 
 void text_replacer::close_dialog() {

@@ -74,6 +74,19 @@ INSTANTIATE_TEST_SUITE_P(programs, program_imports, testing::Values("shuoyun.opt
                            return std::string(info.param) == "edit.exe" ? "edit" : "shuoyun_opt";
                          });
 
+// Every start of the editor would map the common dialogs' library and, with
+// it, the shell's and the printing system's (some 10 MB at a 1 MB table):
+// the Find and Replace dialogs load it when one first opens.
+TEST(program_imports, the_editor_leaves_the_dialogs_library_until_a_dialog_opens) {
+  const std::optional<pe_imports> table = read_pe_imports(read_bytes(bin_dir() + "edit.exe"));
+  ASSERT_TRUE(table);
+  ASSERT_TRUE(imports(*table, "user32.dll", "CreateWindowExW"));
+  std::vector<std::string> eager;
+  for (const imported_function& f : table->functions)
+    if (f.dll == "comdlg32.dll" || f.dll == "shell32.dll" || f.dll == "ole32.dll") eager.push_back(f.dll + "!" + f.function);
+  EXPECT_EQ(eager, std::vector<std::string>());
+}
+
 // The reader on an image of the other width, so that a 32-bit build of the
 // programs is guarded as well: the system's own 32-bit Notepad, where the
 // system has a 32-bit part.
