@@ -17,16 +17,17 @@
 #
 # Needs: root, network access to deb.debian.org the first time (debootstrap,
 # Wine), the build tools of scripts/install-deps.sh. Tests HEAD, not the
-# working tree. Leaves:
-#   /work/i686-wine    the chroot (SY_I686_CHROOT, some 4.5 GB), with its Wine
-#                      prefix in /root/walk-prefix, and its lock file beside;
-#   /work/i686-build   the commit's sources (src) and build (tree), built
+# working tree. Leaves, in the project's build folder:
+#   build/i686-chroot  the chroot (SY_I686_CHROOT, some 4.5 GB), with its Wine
+#                      prefix in /walk-prefix, and its lock file beside;
+#   build/i686-walk    the commit's sources (src) and build (tree), built
 #                      again when HEAD changes (SY_I686_BUILD).
 # Usage: scripts/i686-walk-under-qemu.sh [more GoogleTest arguments...]
 set -euo pipefail
-chroot_dir=${SY_I686_CHROOT:-/work/i686-wine}
-build=${SY_I686_BUILD:-/work/i686-build}
-prefix=/root/walk-prefix  # inside the chroot
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+chroot_dir=${SY_I686_CHROOT:-$root/build/i686-chroot}
+build=${SY_I686_BUILD:-$root/build/i686-walk}
+prefix=/walk-prefix  # inside the chroot
 bin=/mnt/sy-bin           # the build's bin folder, inside the chroot
 
 # Second part, in the namespace: qemu for 32-bit ELF programs, the chroot's
@@ -67,7 +68,6 @@ if [ "${1:-}" = --in-namespace ]; then
 fi
 
 [ "$(id -u)" = 0 ] || { echo "$0: needs root (debootstrap, namespaces)" >&2; exit 1; }
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 self="$root/scripts/$(basename "${BASH_SOURCE[0]}")"
 start=$SECONDS
 mkdir -p "$(dirname "$chroot_dir")"
