@@ -27,7 +27,9 @@ const wchar_t* wide(const std::u16string& text) { return reinterpret_cast<const 
 // the program: with it come the shell's and the printing system's
 // libraries, which every load of a table would pay for dialogs that most
 // runs never open. Taken from the system directory by its full path.
-find_replace_function find_replace_dialog(const char* name) {
+using find_replace_function = HWND(WINAPI*)(FINDREPLACEW*);
+
+find_replace_function find_replace_function_named(const char* name) {
   static const HMODULE library = []() -> HMODULE {
     wchar_t system[MAX_PATH] = {};
     const UINT length = GetSystemDirectoryW(system, MAX_PATH);
@@ -38,38 +40,79 @@ find_replace_function find_replace_dialog(const char* name) {
   return reinterpret_cast<find_replace_function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
 }
 
-text_finder::~text_finder() {
+find_replace_box::~find_replace_box() {
   if (keys_) DestroyAcceleratorTable(keys_);
 }
 
-void text_finder::attach(HWND owner, multiline_edit text_area) {
+void find_replace_box::attach(HWND owner, const ACCEL* keys, int key_count) {
   owner_ = owner;
+  keys_ = CreateAcceleratorTableW(const_cast<ACCEL*>(keys), key_count);
+  find_message_ = RegisterWindowMessageW(FINDMSGSTRINGW);
+}
+
+bool find_replace_box::translate_message(MSG& message) {
+  if (dialog_ && IsDialogMessageW(dialog_, &message)) return true;
+  if (!keys_ || !owner_ || (message.hwnd != owner_ && !IsChild(owner_, message.hwnd))) return false;
+  return TranslateAcceleratorW(owner_, keys_, &message) != 0;
+}
+
+const FINDREPLACEW* find_replace_box::request_of(UINT message, LPARAM lparam) {
+  if (message != find_message_ || find_message_ == 0) return nullptr;
+  const auto* request = reinterpret_cast<const FINDREPLACEW*>(lparam);
+  if (request != &request_) return nullptr;
+  if (request->Flags & FR_DIALOGTERM) dialog_ = nullptr;
+  return request;
+}
+
+bool find_replace_box::activate() const {
+  if (dialog_) SetActiveWindow(dialog_);
+  return dialog_ != nullptr;
+}
+
+void find_replace_box::open(const char* function, const std::u16string& word, bool match_case,
+                            wchar_t* replace_with) {
+  const size_t length = std::min(word.size(), WORD_ROOM - 1);
+  std::copy(word.begin(), word.begin() + ptrdiff_t(length), find_what_);
+  find_what_[length] = L'\0';
+
+  request_ = FINDREPLACEW{};
+  request_.lStructSize = sizeof request_;
+  request_.hwndOwner = owner_;
+  request_.lpstrFindWhat = find_what_;
+  request_.wFindWhatLen = WORD(WORD_ROOM);
+  if (replace_with) {
+    request_.lpstrReplaceWith = replace_with;
+    request_.wReplaceWithLen = WORD(WORD_ROOM);
+  }
+  // Whole words mean nothing in a table of codes and hanzi; Replace
+  // searches towards the end only, as it does everywhere.
+  request_.Flags = FR_DOWN | FR_HIDEWHOLEWORD | (match_case ? FR_MATCHCASE : 0);
+  const find_replace_function make = find_replace_function_named(function);
+  dialog_ = make ? make(&request_) : nullptr;
+}
+
+void find_replace_box::close() const {
+  if (dialog_) SendMessageW(dialog_, WM_COMMAND, IDCANCEL, 0);
+}
+
+void text_finder::attach(HWND owner, multiline_edit text_area) {
   text_area_ = text_area;
-  ACCEL keys[] = {
+  const ACCEL keys[] = {
       {FVIRTKEY | FCONTROL, 'F', FIND_COMMAND},
       {FVIRTKEY, VK_F3, FIND_NEXT_COMMAND},
       {FVIRTKEY | FSHIFT, VK_F3, FIND_PREVIOUS_COMMAND},
       // The edit control of older systems, and Wine's, has no key for this.
       {FVIRTKEY | FCONTROL, 'A', SELECT_ALL_COMMAND},
   };
-  keys_ = CreateAcceleratorTableW(keys, int(std::size(keys)));
-  find_message_ = RegisterWindowMessageW(FINDMSGSTRINGW);
+  box_.attach(owner, keys, int(std::size(keys)));
 }
 
-bool text_finder::translate_message(MSG& message) {
-  if (dialog_ && IsDialogMessageW(dialog_, &message)) return true;
-  if (!keys_ || !owner_ || (message.hwnd != owner_ && !IsChild(owner_, message.hwnd))) return false;
-  return TranslateAcceleratorW(owner_, keys_, &message) != 0;
-}
+bool text_finder::translate_message(MSG& message) { return box_.translate_message(message); }
 
 bool text_finder::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == find_message_ && find_message_ != 0) {
-    const auto* request = reinterpret_cast<const FINDREPLACEW*>(lparam);
-    if (request != &request_) return false;  // the Replace dialog's, which shares the message
-    if (request->Flags & FR_DIALOGTERM) {
-      dialog_ = nullptr;
-    } else if (request->Flags & FR_FINDNEXT) {
-      last_search_ = reinterpret_cast<const char16_t*>(find_what_);
+  if (const FINDREPLACEW* request = box_.request_of(message, lparam)) {
+    if (!(request->Flags & FR_DIALOGTERM) && (request->Flags & FR_FINDNEXT)) {
+      last_search_ = box_.word();
       match_case_ = (request->Flags & FR_MATCHCASE) != 0;
       find((request->Flags & FR_DOWN) != 0);
     }
@@ -90,7 +133,7 @@ std::u16string text_finder::word_to_start_with() const {
   // last search comes back.
   const selection s = selection_of(text_area_.handle());
   std::u16string start = text_area_.with_text([&](std::u16string_view text) {
-    if (s.end <= s.start || s.end > text.size() || s.end - s.start >= std::size(find_what_)) return std::u16string();
+    if (s.end <= s.start || s.end > text.size() || s.end - s.start >= find_replace_box::WORD_ROOM) return std::u16string();
     const std::u16string_view selected = text.substr(s.start, s.end - s.start);
     if (selected.find_first_of(u"\r\n") != std::u16string_view::npos) return std::u16string();
     return std::u16string(selected);
@@ -99,24 +142,7 @@ std::u16string text_finder::word_to_start_with() const {
 }
 
 void text_finder::open_dialog() {
-  if (dialog_) {
-    SetActiveWindow(dialog_);
-    return;
-  }
-  std::u16string start = word_to_start_with();
-  start.resize(std::min(start.size(), std::size(find_what_) - 1));
-  std::copy(start.begin(), start.end(), find_what_);
-  find_what_[start.size()] = L'\0';
-
-  request_ = FINDREPLACEW{};
-  request_.lStructSize = sizeof request_;
-  request_.hwndOwner = owner_;
-  request_.lpstrFindWhat = find_what_;
-  request_.wFindWhatLen = WORD(std::size(find_what_));
-  // Whole words mean nothing in a table of codes and hanzi.
-  request_.Flags = FR_DOWN | FR_HIDEWHOLEWORD | (match_case_ ? FR_MATCHCASE : 0);
-  const find_replace_function find_text = find_replace_dialog("FindTextW");
-  dialog_ = find_text ? find_text(&request_) : nullptr;
+  if (!box_.activate()) box_.open("FindTextW", word_to_start_with(), match_case_);
 }
 
 bool text_finder::find(bool down, HWND box_owner) {
@@ -145,7 +171,7 @@ void text_finder::say_not_found(bool down, HWND box_owner) const {
   // user can go on from the other end (Ctrl+Home or Ctrl+End, then F3).
   const std::u16string message =
       std::u16string(down ? u"往下找不到“" : u"往上找不到“") + quoted_word(last_search_) + u"”。";
-  if (!box_owner) box_owner = dialog_ ? dialog_ : owner_;
+  if (!box_owner) box_owner = box_.box_owner();
   MessageBoxW(box_owner, wide(message), L"信息", MB_OK | MB_ICONINFORMATION);
 }
 

@@ -18,17 +18,53 @@
 
 namespace sy {
 
-// FindTextW or ReplaceTextW, from the dialogs' library loaded on first use;
-// nullptr when the system lacks it (no dialog opens then).
-using find_replace_function = HWND(WINAPI*)(FINDREPLACEW*);
-find_replace_function find_replace_dialog(const char* name);
+// What Find and Replace share: the system's modeless dialog, owned by the
+// window, the keys of that window that go with it, and the requests the
+// dialog sends (FINDMSGSTRING, one message for both dialogs).
+class find_replace_box {
+ public:
+  static constexpr size_t WORD_ROOM = 256;  // the dialog's text boxes, their ending zero included
+
+  find_replace_box() = default;
+  find_replace_box(const find_replace_box&) = delete;
+  find_replace_box& operator=(const find_replace_box&) = delete;
+  ~find_replace_box();
+
+  void attach(HWND owner, const ACCEL* keys, int key_count);
+  // The dialog's own keyboard, then the keys for the owner and its controls.
+  bool translate_message(MSG& message);
+  // This dialog's request when `message` is one (the other dialog's is not);
+  // one that tells the dialog's end (FR_DIALOGTERM) forgets the dialog.
+  const FINDREPLACEW* request_of(UINT message, LPARAM lparam);
+  // True when the dialog is open: it is activated.
+  bool activate() const;
+  // Opens the dialog that `function` of the dialogs' library makes
+  // ("FindTextW", "ReplaceTextW") with `word`, searching towards the end;
+  // `replace_with`, Replace's second text box, of WORD_ROOM units.
+  void open(const char* function, const std::u16string& word, bool match_case, wchar_t* replace_with = nullptr);
+  // As the dialog's own 取消: it tells its end and goes.
+  void close() const;
+
+  HWND owner() const { return owner_; }
+  HWND dialog() const { return dialog_; }
+  // Where a box about a search goes: over the dialog while it is open.
+  HWND box_owner() const { return dialog_ ? dialog_ : owner_; }
+  std::u16string word() const { return reinterpret_cast<const char16_t*>(find_what_); }
+
+ private:
+  HWND owner_ = nullptr;
+  HACCEL keys_ = nullptr;
+  UINT find_message_ = 0;
+  HWND dialog_ = nullptr;
+  FINDREPLACEW request_{};  // the dialog's state; it must live as long as the dialog
+  wchar_t find_what_[WORD_ROOM]{};
+};
 
 class text_finder {
  public:
   text_finder() = default;
   text_finder(const text_finder&) = delete;
   text_finder& operator=(const text_finder&) = delete;
-  ~text_finder();
 
   // The window whose keys these are (it owns the dialog) and its text area.
   void attach(HWND owner, multiline_edit text_area);
@@ -49,7 +85,7 @@ class text_finder {
   bool find(bool down, HWND box_owner = nullptr);
   void select_all() const;
 
-  HWND dialog() const { return dialog_; }
+  HWND dialog() const { return box_.dialog(); }
 
   // The search that F3 repeats, shared with the Replace dialog.
   const std::u16string& word() const { return last_search_; }
@@ -64,13 +100,8 @@ class text_finder {
  private:
   void say_not_found(bool down, HWND box_owner) const;
 
-  HWND owner_ = nullptr;
+  find_replace_box box_;  // the Find dialog
   multiline_edit text_area_;
-  HACCEL keys_ = nullptr;
-  UINT find_message_ = 0;     // the dialog's registered FINDMSGSTRING
-  HWND dialog_ = nullptr;     // the Find dialog while it is open
-  FINDREPLACEW request_{};    // the dialog's state; it must live as long as the dialog
-  wchar_t find_what_[256]{};  // the dialog's text box
   std::u16string last_search_;
   bool match_case_ = false;
 };

@@ -16,36 +16,21 @@ std::u16string from_wide(const wchar_t* text) { return reinterpret_cast<const ch
 
 }  // namespace
 
-text_replacer::~text_replacer() {
-  if (keys_) DestroyAcceleratorTable(keys_);
-}
-
 void text_replacer::attach(HWND owner, multiline_edit text_area, text_finder& finder) {
-  owner_ = owner;
   text_area_ = text_area;
   finder_ = &finder;
   // Without the key the edit control would take Ctrl+H as a backspace.
-  ACCEL keys[] = {{FVIRTKEY | FCONTROL, 'H', REPLACE_COMMAND}};
-  keys_ = CreateAcceleratorTableW(keys, int(std::size(keys)));
-  find_message_ = RegisterWindowMessageW(FINDMSGSTRINGW);
+  const ACCEL keys[] = {{FVIRTKEY | FCONTROL, 'H', REPLACE_COMMAND}};
+  box_.attach(owner, keys, int(std::size(keys)));
 }
 
-bool text_replacer::translate_message(MSG& message) {
-  if (dialog_ && IsDialogMessageW(dialog_, &message)) return true;
-  if (!keys_ || !owner_ || (message.hwnd != owner_ && !IsChild(owner_, message.hwnd))) return false;
-  return TranslateAcceleratorW(owner_, keys_, &message) != 0;
-}
+bool text_replacer::translate_message(MSG& message) { return box_.translate_message(message); }
 
 bool text_replacer::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == find_message_ && find_message_ != 0) {
-    const auto* request = reinterpret_cast<const FINDREPLACEW*>(lparam);
-    if (request != &request_) return false;  // Find's own
-    if (request->Flags & FR_DIALOGTERM) {
-      dialog_ = nullptr;
-      return true;
-    }
-    finder_->set_search(from_wide(find_what_), (request->Flags & FR_MATCHCASE) != 0);
-    if (request->Flags & FR_FINDNEXT) finder_->find(true, dialog_);
+  if (const FINDREPLACEW* request = box_.request_of(message, lparam)) {
+    if (request->Flags & FR_DIALOGTERM) return true;
+    finder_->set_search(box_.word(), (request->Flags & FR_MATCHCASE) != 0);
+    if (request->Flags & FR_FINDNEXT) finder_->find(true, box_.dialog());
     else if (request->Flags & FR_REPLACE) replace(from_wide(replace_with_));
     else if (request->Flags & FR_REPLACEALL) say_replaced(replace_all(from_wide(replace_with_)), from_wide(replace_with_));
     return true;
@@ -53,39 +38,15 @@ bool text_replacer::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
   if (message != WM_COMMAND || lparam != 0) return false;
   switch (LOWORD(wparam)) {
     case REPLACE_COMMAND: open_dialog(); return true;
-    case FIND_COMMAND: close_dialog(); return false;  // Find opens in its place
+    case FIND_COMMAND: box_.close(); return false;  // Find opens in its place
   }
   return false;
 }
 
 void text_replacer::open_dialog() {
-  if (dialog_) {
-    SetActiveWindow(dialog_);
-    return;
-  }
+  if (box_.activate()) return;
   if (HWND find = finder_->dialog()) SendMessageW(find, WM_COMMAND, IDCANCEL, 0);
-  std::u16string start = finder_->word_to_start_with();
-  start.resize(std::min(start.size(), std::size(find_what_) - 1));
-  std::copy(start.begin(), start.end(), find_what_);
-  find_what_[start.size()] = L'\0';
-
-  request_ = FINDREPLACEW{};
-  request_.lStructSize = sizeof request_;
-  request_.hwndOwner = owner_;
-  request_.lpstrFindWhat = find_what_;
-  request_.wFindWhatLen = WORD(std::size(find_what_));
-  request_.lpstrReplaceWith = replace_with_;
-  request_.wReplaceWithLen = WORD(std::size(replace_with_));
-  // Whole words mean nothing in a table of codes and hanzi; the dialog
-  // searches towards the end only, as Replace does everywhere.
-  request_.Flags = FR_DOWN | FR_HIDEWHOLEWORD | (finder_->match_case() ? FR_MATCHCASE : 0);
-  const find_replace_function replace_text = find_replace_dialog("ReplaceTextW");
-  dialog_ = replace_text ? replace_text(&request_) : nullptr;
-}
-
-void text_replacer::close_dialog() {
-  // As the dialog's own 取消: it tells its end (FR_DIALOGTERM) and goes.
-  if (dialog_) SendMessageW(dialog_, WM_COMMAND, IDCANCEL, 0);
+  box_.open("ReplaceTextW", finder_->word_to_start_with(), finder_->match_case(), replace_with_);
 }
 
 void text_replacer::replace(const std::u16string& replacement) {
@@ -99,7 +60,7 @@ void text_replacer::replace(const std::u16string& replacement) {
   // A selection that is no occurrence stays: the user first sees the one
   // that will be replaced.
   if (occurrence) SendMessageW(edit, EM_REPLACESEL, TRUE, LPARAM(wide(replacement)));
-  finder_->find(true, dialog_);
+  finder_->find(true, box_.dialog());
 }
 
 size_t text_replacer::replace_all(const std::u16string& replacement) {
@@ -137,7 +98,7 @@ void text_replacer::say_replaced(size_t count, const std::u16string& replacement
     message = replacement.empty() ? u"已删去 " + n + u" 处" + word + u"。"
                                   : u"已将 " + n + u" 处" + word + u"替换为“" + quoted_word(replacement) + u"”。";
   }
-  MessageBoxW(dialog_ ? dialog_ : owner_, wide(message), L"信息", MB_OK | MB_ICONINFORMATION);
+  MessageBoxW(box_.box_owner(), wide(message), L"信息", MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace sy

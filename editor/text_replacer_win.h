@@ -26,7 +26,6 @@ class text_replacer {
   text_replacer() = default;
   text_replacer(const text_replacer&) = delete;
   text_replacer& operator=(const text_replacer&) = delete;
-  ~text_replacer();
 
   // The window whose key Ctrl+H is (it owns the dialog), its text area and
   // the Find whose search the dialog shares.
@@ -48,21 +47,15 @@ class text_replacer {
   // text, as one undoable edit, without redrawing per occurrence; how many.
   size_t replace_all(const std::u16string& replacement);
 
-  HWND dialog() const { return dialog_; }
+  HWND dialog() const { return box_.dialog(); }
 
  private:
-  void close_dialog();
   void say_replaced(size_t count, const std::u16string& replacement) const;
 
-  HWND owner_ = nullptr;
+  find_replace_box box_;  // the Replace dialog
   multiline_edit text_area_;
   text_finder* finder_ = nullptr;
-  HACCEL keys_ = nullptr;
-  UINT find_message_ = 0;        // FINDMSGSTRING, which the Replace dialog sends too
-  HWND dialog_ = nullptr;        // the Replace dialog while it is open
-  FINDREPLACEW request_{};       // the dialog's state; it must live as long as the dialog
-  wchar_t find_what_[256]{};     // the dialog's two text boxes
-  wchar_t replace_with_[256]{};  // kept from one opening to the next
+  wchar_t replace_with_[find_replace_box::WORD_ROOM]{};  // the dialog's second text box, kept from one opening to the next
 };
 
 }  // namespace sy
