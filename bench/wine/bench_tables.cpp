@@ -30,6 +30,19 @@ bool start_program(const std::string& program, const std::string& arguments, PRO
   return false;
 }
 
+double open_in_editor(const std::string& editor, const std::string& file) {
+  PROCESS_INFORMATION process{};
+  const double start = seconds_now();
+  if (!start_program(editor, "\"" + file + "\"", process)) return -1;
+  const bool idle = WaitForInputIdle(process.hProcess, 15 * 60 * 1000) == 0;
+  const double seconds = seconds_now() - start;
+  TerminateProcess(process.hProcess, 0);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return idle ? seconds : -1;
+}
+
 std::string code_table(size_t size) {
   std::string bytes;
   bytes.reserve(size + 64);

@@ -23,6 +23,10 @@ std::string code_table(size_t size);
 // closes both handles of `process`.
 bool start_program(const std::string& program, const std::string& arguments, PROCESS_INFORMATION& process);
 
+// Seconds from starting edit.exe on `file` until its message loop first
+// waits, which is after the file was loaded and shown; negative on failure.
+double open_in_editor(const std::string& editor, const std::string& file);
+
 // Writes `bytes` as the whole file; false when it could not.
 bool write_whole(const std::string& path, const std::string& bytes);
 

@@ -28,6 +28,7 @@
 
 namespace {
 
+using sy_bench::open_in_editor;
 using sy_bench::seconds_now;
 
 constexpr int OCCURRENCES = 1000;
@@ -49,19 +50,6 @@ std::string table_with_words(size_t size) {
   }
   bytes.append(plain, copied, std::string::npos);
   return bytes;
-}
-
-double open_in_editor(const std::string& editor, const std::string& file) {
-  PROCESS_INFORMATION process{};
-  const double start = seconds_now();
-  if (!sy_bench::start_program(editor, "\"" + file + "\"", process)) return -1;
-  const bool idle = WaitForInputIdle(process.hProcess, 15 * 60 * 1000) == 0;
-  const double seconds = seconds_now() - start;
-  TerminateProcess(process.hProcess, 0);
-  WaitForSingleObject(process.hProcess, INFINITE);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return idle ? seconds : -1;
 }
 
 // The editor's text font: 宋体 14 with the quality the system's smoothing gives.

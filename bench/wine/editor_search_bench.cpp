@@ -22,28 +22,13 @@
 namespace {
 
 using sy_bench::code_table;
+using sy_bench::open_in_editor;
 using sy_bench::seconds_now;
-using sy_bench::start_program;
 using sy_bench::write_whole;
 
 // The open benchmark's table, then one last line holding the word searched
 // for: 'z' and hanzi with lead byte 0xD7 appear nowhere else.
 std::string table_with_one_last_word(size_t size) { return code_table(size) + "zzzz 做座\r\n"; }
-
-// Seconds from starting edit.exe on `file` until its message loop first
-// waits, which is after the file was loaded and shown; negative on failure.
-double open_in_editor(const std::string& editor, const std::string& file) {
-  PROCESS_INFORMATION process{};
-  const double start = seconds_now();
-  if (!start_program(editor, "\"" + file + "\"", process)) return -1;
-  const bool idle = WaitForInputIdle(process.hProcess, 15 * 60 * 1000) == 0;
-  const double seconds = seconds_now() - start;
-  TerminateProcess(process.hProcess, 0);
-  WaitForSingleObject(process.hProcess, INFINITE);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return idle ? seconds : -1;
-}
 
 }  // namespace
 
