@@ -3,8 +3,10 @@
 #include "common/reload.h"
 #include "common/win/file_io.h"
 #include "common/win/gbk_text.h"
+#include "common/win/disk/names.h"
+#include "common/win/disk/side_copy.h"
+#include "common/win/disk/update.h"
 #include "common/win/kept_copy_notice.h"
-#include "common/win/safe_save.h"
 #include "common/win/single_instance.h"
 #include "common/win/win_window_system.h"
 #include "editor/core/editor_text.h"
@@ -117,15 +119,12 @@ void editor_form::load_file() {
   text_area.set_limit(LARGEST_TEXT);
   if (file_argument.empty()) return;
 
-  // A copy of old content that a killed save left is named before the file
-  // is read, so the user knows where it is before anything else happens.
-  const DWORD repair_error = tell_about_kept_copies(main_window.handle(), file_argument);
   recovery = recovery_place_for(file_argument);
 
   DWORD error = 0;
   bool recovered = false;
   try {
-    error = show_file(repair_error, recovered);
+    error = show_file(recovered);
   } catch (const std::bad_alloc&) {
     error = ERROR_NOT_ENOUGH_MEMORY;  // a table under the size limit that does not fit beside its copies
   } catch (const std::length_error&) {
@@ -147,13 +146,13 @@ void editor_form::load_file() {
   register_restart();
 }
 
-DWORD editor_form::show_file(DWORD repair_error, bool& recovered) {
+DWORD editor_form::show_file(bool& recovered) {
   size_t length = 0;
   recovered = false;
   {
-    file_contents file;
-    file.error = repair_error;
-    if (file.error == 0) file = read_repaired_file(file_argument);
+    // A copy of old content that a killed save left is named before the file
+    // is read, so the user knows where it is before anything else happens.
+    file_read file = repair_then_read(file_argument, read_sharing::others_read, kept_copy_box(main_window.handle()));
     DWORD error = 0;
     // Unsaved edits of a file that is gone are still the user's: they are
     // offered, and a save makes the file anew.
@@ -235,93 +234,80 @@ bool editor_form::try_to_save(std::string& text) {
   // holds now is read, merged with the user's text if another program
   // changed it, and written only if the file still holds what was read; a
   // write of another program in between makes us look again.
-  constexpr int LOOKS = 5;
-  bool recreate_asked = missing_at_load;  // recovered edits of a file that was gone already: saving makes it, unasked
-  for (int look = 0; look < LOOKS; ++look) {
-    // What a killed save of another program's left since the load is
-    // settled, and told, before the file is read.
-    file_contents disk;
-    disk.error = tell_about_kept_copies(main_window.handle(), file_argument);
-    if (disk.error == 0) disk = read_repaired_file(file_argument);
-    std::string joined;  // the text and the part after 0x1A, when there is such a part
-    std::string_view bytes;
-    std::optional<line_merge_result> merged;
-    std::wstring copy;
-    write_outcome outcome = write_outcome::failed;
-    if (disk.error == ERROR_FILE_NOT_FOUND) {
-      // Deleted or moved away meanwhile: saving makes it anew, but only while
-      // no other program has made it again (then it is merged as any change).
-      if (!recreate_asked && !recreate_confirmed()) return false;
-      recreate_asked = true;
-      bytes = tail.empty() ? std::string_view(text) : std::string_view(joined = text + tail);
-      outcome = write_absent(bytes);
-    } else if (disk.error == ERROR_PATH_NOT_FOUND) {
-      report_save_failure(L"文件所在的目录已经不存在，无法存盘：", disk.error);
-      return false;
-    } else if (disk.error != 0) {
-      report_save_failure(L"存盘前无法读取文件，不能确认它在打开后没有被另一个程序改过：", disk.error);
-      return false;
-    } else {
-      if (same_as_base(loaded_base, disk.bytes)) {
-        bytes = tail.empty() ? std::string_view(text) : std::string_view(joined = text + tail);
-      } else {
-        merged = merge_lines(loaded_base, disk.bytes, text, tail);
-        if (merged->conflicts > 0) {
-          if (!conflict_accepted(*merged)) return false;
-          copy = keep_copy_beside(disk.bytes);
-          if (copy.empty()) return false;
-        }
-        bytes = merged->bytes;
-      }
-      outcome = write_checked(bytes, disk.bytes);
-    }
-    if (outcome == write_outcome::failed) return false;
-    if (outcome == write_outcome::changed_meanwhile) {
-      if (!copy.empty()) DeleteFileW(copy.c_str());  // the next look keeps the newer content
-      continue;
-    }
-    if (merged) {
-      std::wstring message = L"另一个程序在你编辑时改动了这个文件：加入 " + std::to_wstring(merged->lines_added) +
-                             L" 行，删除 " + std::to_wstring(merged->lines_removed) + L" 行。";
-      if (copy.empty()) {
-        message += L"这些改动和你的修改都已存盘。";
-      } else {
-        message += L"\r\n两边都改了的地方以你的修改为准，其他改动都已存盘。\r\n文件存盘前的内容另存在：\r\n" + copy;
-      }
-      MessageBoxW(main_window.handle(), message.c_str(), INFORMATION, MB_OK | MB_ICONINFORMATION);
-    }
-    return true;
-  }
-  MessageBoxW(main_window.handle(),
-              L"另一个程序一直在改动这个文件，这次没能存盘。\r\n编辑的内容都还在，稍后可以再选“存盘退出”。", INFORMATION,
-              MB_OK | MB_ICONWARNING);
-  return false;
+  save_attempt attempt;
+  attempt.recreate_asked = missing_at_load;  // recovered edits of a file that was gone already: saving makes it, unasked
+  const update_result saved =
+      update_file(file_argument, read_sharing::others_read,
+                  [&](const file_read& now) { return content_to_save(now, text, attempt); },
+                  kept_copy_box(main_window.handle()));
+  if (!attempt.copy_error_told && !report_update_failure(saved)) return false;
+  if (attempt.copy_error_told || !saved.written) return false;
+  notify_reload(file_argument);
+  if (attempt.merged) tell_merged(*attempt.merged, attempt.copy);
+  return true;
 }
 
-editor_form::write_outcome editor_form::write_absent(std::string_view bytes) {
-  bool exists = false;
-  const DWORD error = save_file_if_absent(file_argument, bytes, exists);
-  if (error != 0) {
-    report_save_failure(L"无法写入文件：", error);
-    return write_outcome::failed;
+new_content editor_form::content_to_save(const file_read& now, const std::string& text, save_attempt& attempt) {
+  new_content content;
+  attempt.merged.reset();
+  attempt.copy.clear();
+  if (now.missing()) {
+    // Deleted or moved away meanwhile: saving makes it anew, but only while
+    // no other program has made it again (then it is merged as any change).
+    if (!attempt.recreate_asked && !recreate_confirmed()) return content.cancel = true, content;
+    attempt.recreate_asked = true;
+    content.bytes = text + tail;
+    return content;
   }
-  if (exists) return write_outcome::changed_meanwhile;
-  notify_reload(file_argument);
-  return write_outcome::written;
+  if (same_as_base(loaded_base, now.bytes)) {
+    content.bytes = text + tail;
+    return content;
+  }
+  attempt.merged = merge_lines(loaded_base, now.bytes, text, tail);
+  if (attempt.merged->conflicts > 0) {
+    if (!conflict_accepted(*attempt.merged)) return content.cancel = true, content;
+    // The file's content as read stays beside it, before it is saved over.
+    if (const DWORD error = keep_side_copy(file_argument, now.bytes, CONFLICT_COPY_MARK, attempt.copy)) {
+      report_save_failure(L"无法另存文件现在的内容，所以没有存盘：", error);
+      attempt.copy_error_told = true;
+      return content.cancel = true, content;
+    }
+    content.side_copy = attempt.copy;
+  }
+  content.bytes = std::move(attempt.merged->bytes);
+  return content;
 }
 
-editor_form::write_outcome editor_form::write_checked(std::string_view bytes, std::string_view expected) {
-  save_failure failure;
-  bool changed = false;
-  const DWORD error = save_file_if_unchanged(file_argument, bytes, expected, changed, &failure,
-                                             kept_copy_box(main_window.handle()));
-  if (error == 0 && changed) return write_outcome::changed_meanwhile;
-  if (error != 0) {
-    report_save_failure(L"无法写入文件：", error, failure.journal_path);
-    return write_outcome::failed;
+bool editor_form::report_update_failure(const update_result& saved) {
+  if (saved.kept_changing) {
+    MessageBoxW(main_window.handle(),
+                L"另一个程序一直在改动这个文件，这次没能存盘。\r\n编辑的内容都还在，稍后可以再选“存盘退出”。",
+                INFORMATION, MB_OK | MB_ICONWARNING);
+    return false;
   }
-  notify_reload(file_argument);
-  return write_outcome::written;
+  if (saved.failed == update_result::step::read) {
+    report_save_failure(saved.error == ERROR_PATH_NOT_FOUND
+                            ? L"文件所在的目录已经不存在，无法存盘："
+                            : L"存盘前无法读取文件，不能确认它在打开后没有被另一个程序改过：",
+                        saved.error);
+    return false;
+  }
+  if (saved.failed == update_result::step::write) {
+    report_save_failure(L"无法写入文件：", saved.error, saved.journal_path);
+    return false;
+  }
+  return true;
+}
+
+void editor_form::tell_merged(const line_merge_result& merged, const std::wstring& copy) {
+  std::wstring message = L"另一个程序在你编辑时改动了这个文件：加入 " + std::to_wstring(merged.lines_added) +
+                         L" 行，删除 " + std::to_wstring(merged.lines_removed) + L" 行。";
+  if (copy.empty()) {
+    message += L"这些改动和你的修改都已存盘。";
+  } else {
+    message += L"\r\n两边都改了的地方以你的修改为准，其他改动都已存盘。\r\n文件存盘前的内容另存在：\r\n" + copy;
+  }
+  MessageBoxW(main_window.handle(), message.c_str(), INFORMATION, MB_OK | MB_ICONINFORMATION);
 }
 
 void editor_form::notify_reload(const std::wstring& name) {
@@ -366,38 +352,6 @@ bool editor_form::conflict_accepted(const line_merge_result& merged) {
   }
   go_to_line(text_area, int(merged.conflict_line));  // show the user where it is
   return false;
-}
-
-std::wstring editor_form::keep_copy_beside(std::string_view bytes) {
-  SYSTEMTIME now{};
-  GetLocalTime(&now);
-  wchar_t stamp[40];
-  std::swprintf(stamp, sizeof stamp / sizeof *stamp, L".另存-%04u%02u%02u-%02u%02u%02u", now.wYear, now.wMonth,
-                now.wDay, now.wHour, now.wMinute, now.wSecond);
-  DWORD error = 0;
-  for (int n = 1; n < 100; ++n) {
-    // Never over another copy, even one made in the same second.
-    const std::wstring name = file_argument + stamp + (n == 1 ? std::wstring() : L"-" + std::to_wstring(n));
-    file_handle file(
-        CreateFileW(file_api_path(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) {
-      error = GetLastError();
-      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
-      break;
-    }
-    error = write_all(file.get(), bytes.data(), bytes.size());
-    if (error == 0 && !FlushFileBuffers(file.get())) error = GetLastError();
-    if (!CloseHandle(file.release()) && error == 0) error = GetLastError();
-    if (error == 0) {
-      // Named in full in the box, wherever the editor was started.
-      std::wstring full;
-      return full_path(name, full) == 0 ? full : name;
-    }
-    DeleteFileW(file_api_path(name).c_str());
-    break;
-  }
-  report_save_failure(L"无法在文件旁边另存它现在的内容，所以没有存盘：", error);
-  return {};
 }
 
 void editor_form::discard_and_exit() {

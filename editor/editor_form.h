@@ -4,7 +4,6 @@
 // on "存盘退出" and tells the input method to read it again.
 
 #include "editor/core/line_merge.h"
-#include "editor/disk_file_win.h"
 #include "editor/recovery_win.h"
 #include "editor/go_to_line_win.h"
 #include "editor/text_finder_win.h"
@@ -16,12 +15,16 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace sy {
 
 class single_instance;
+struct file_read;
+struct new_content;
+struct update_result;
 
 // The copies' thread reports each write with this message (wparam: the error, 0 when written).
 constexpr UINT RECOVERY_WRITTEN = WM_APP + 1;
@@ -105,25 +108,30 @@ struct editor_form : message_handler {
 
  private:
   // The file, or recovered edits of it, into the text area: the system's
-  // error number, 0 when it shows. `repair_error` is what the repair of a
-  // killed save, made just before, returned: the file is read only after a
-  // repair that could check it.
-  DWORD show_file(DWORD repair_error, bool& recovered);
+  // error number, 0 when it shows. The file is read after the repair of a
+  // killed save, and only when that repair could check it.
+  DWORD show_file(bool& recovered);
   void tell_copy_unreadable(DWORD error);
   // The text as GBK; false when it holds what GBK cannot (said where).
   bool encoded_text(std::string& text);
-  // One save: read, merge, write. False when it ended without closing (said why).
+  // One save: read, merge, write, again while another program writes in
+  // between. False when it ended without closing (said why).
   bool try_to_save(std::string& text);
-  enum class write_outcome { written, failed, changed_meanwhile };
-  // Writes only if the file still holds `expected`.
-  write_outcome write_checked(std::string_view bytes, std::string_view expected);
-  // Creates the file, which was gone at the read, only while it still is.
-  write_outcome write_absent(std::string_view bytes);
+  // What one try of a save found and kept.
+  struct save_attempt {
+    bool recreate_asked = false;  // the user agreed to make the missing file anew
+    bool copy_error_told = false;
+    std::optional<line_merge_result> merged;  // another program's change, merged
+    std::wstring copy;                        // the file's content before the save, kept beside it
+  };
+  // The bytes to write over the file as read now; cancelled when the user
+  // declines (a conflict, a file to make anew) or the side copy fails.
+  new_content content_to_save(const file_read& now, const std::string& text, save_attempt& attempt);
+  bool report_update_failure(const update_result& saved);  // false when it told a failure
+  void tell_merged(const line_merge_result& merged, const std::wstring& copy);
   void notify_reload(const std::wstring& name);
   bool recreate_confirmed();
   bool conflict_accepted(const line_merge_result& merged);
-  // Keeps `bytes` (what the file held) beside it, under a name of its own; "" when that failed (said so).
-  std::wstring keep_copy_beside(std::string_view bytes);
   void refuse_unencodable(size_t index, size_t line, char32_t code_point);
   // A stray lead byte's stand-in at `index` that `next` would complete to `paired` on saving.
   void refuse_pairing_stand_in(size_t index, size_t line, char16_t stand_in, char16_t next, char16_t paired);

@@ -10,7 +10,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   // One editor per file: a second one would overwrite the first one's save
   // and share its recovery copies. The one open is in front now.
   sy::single_instance instance;
-  if (!file.empty() && !instance.claim(L"edit", sy::instance_key_for_file(file))) return 0;
+  if (!file.empty() && !instance.claim(L"edit", sy::instance_keys_for_file(file))) return 0;
   sy::editor_form form;
   // Without its window the program could only wait for messages that never come.
   if (!form.build_editor_form(file, &instance)) {

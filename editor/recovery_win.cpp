@@ -1,13 +1,14 @@
 #include "editor/recovery_win.h"
 
 #include "common/hash64.h"
+#include "common/win/disk/file_identity.h"
+#include "common/win/disk/names.h"
+#include "common/win/disk/side_copy.h"
+#include "common/win/disk/update.h"
 #include "common/win/file_io.h"
-#include "common/win/safe_save.h"
 #include "editor/core/recovery_copy.h"
-#include "editor/disk_file_win.h"
 
-#include <knownfolders.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <stdexcept>
@@ -17,102 +18,153 @@
 namespace sy {
 namespace {
 
-constexpr wchar_t FOLDER[] = L"\\朔云中文";
-constexpr wchar_t SUBFOLDER[] = L"\\未存盘的修改";
-
+constexpr wchar_t TEXT_SUFFIX[] = L".text";
+constexpr wchar_t BASE_SUFFIX[] = L".base";
 
 std::u16string as_u16(const std::wstring& text) { return std::u16string(text.begin(), text.end()); }
 
-}  // namespace
-
-void remove_recovery(const recovery_place& place) {
-  DeleteFileW(place.text_path.c_str());
-  DeleteFileW(place.base_path.c_str());
-}
-
-namespace {
-
-// The copy at `path` for this file, when it is one: read as any file the
-// editor reads, so a killed write of it (by an older editor, which saved
-// its copies in place) is repaired first. `read_error`: the read failed.
-std::optional<recovery_copy> read_copy(const std::wstring& path, const recovery_place& place, recovery_part part,
-                                       std::string& bytes, DWORD& read_error) {
-  file_contents file = read_whole_file(path);
-  read_error = file.error;
-  if (file.error != 0) return std::nullopt;
-  bytes = std::move(file.bytes);
-  std::optional<recovery_copy> copy = open_recovery_copy(bytes);
-  if (!copy || copy->part != part || copy->path != place.normalised_path) return std::nullopt;
-  return copy;
+std::wstring key_of(std::u16string_view path) {
+  const std::string key = recovery_key(path);
+  return std::wstring(key.begin(), key.end());
 }
 
 bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+bool ends_with(const std::wstring& text, const std::wstring& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Where copies of this file may be, as stems (the path without .text or
+// .base): under both keys, then under the names earlier versions gave them.
+std::vector<std::wstring> copy_stems(const recovery_place& place) {
+  std::vector<std::wstring> stems{place.text_path.substr(0, place.text_path.size() - 5)};
+  const auto add = [&stems](const std::wstring& stem) {
+    if (std::find(stems.begin(), stems.end(), stem) == stems.end()) stems.push_back(stem);
+  };
+  const std::wstring by_identity = L"." + place.identity_key + TEXT_SUFFIX;
+  std::vector<std::wstring> patterns{place.path_stem + L".*" + TEXT_SUFFIX};
+  if (!place.identity_key.empty()) patterns.push_back(place.folder + L"\\*" + by_identity);
+  const std::wstring by_path = place.path_stem.substr(place.folder.size() + 1) + L".";
+  for (const std::wstring& pattern : patterns) {
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) continue;
+    do {
+      // The system matches short names too: only a long name with the key counts.
+      const std::wstring name = entry.cFileName;
+      const bool ours = (name.rfind(by_path, 0) == 0 || (!place.identity_key.empty() && ends_with(name, by_identity))) &&
+                        ends_with(name, TEXT_SUFFIX);
+      if (ours) add(place.folder + L"\\" + name.substr(0, name.size() - 5));
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+  }
+  add(place.path_stem);
+  add(place.folder + L"\\" + key_of(place.spelled_path));
+  return stems;
+}
+
+// The copy at `path`, when it is one of the kind asked for: read as it is,
+// no repair (no save of ours writes it in place). `read_error`: the read failed.
+std::optional<recovery_copy> read_copy(const std::wstring& path, recovery_part part, std::string& bytes,
+                                       DWORD& read_error) {
+  file_read file = read_as_is(path);
+  read_error = file.error;
+  if (file.error != 0) return std::nullopt;
+  bytes = std::move(file.bytes);
+  std::optional<recovery_copy> copy = open_recovery_copy(bytes);
+  if (!copy || copy->part != part) return std::nullopt;
+  return copy;
+}
+
+// Only a copy that was read and found wrong goes; one that cannot be read
+// now may be sound, and the edits in it the user's only record.
+bool unreadable(DWORD error) { return error != 0 && error != ERROR_FILE_NOT_FOUND; }
+
+void remove_pair(const std::wstring& text_path, const std::wstring& base_path) {
+  DeleteFileW(text_path.c_str());
+  DeleteFileW(base_path.c_str());
+}
+
+enum class pair_found { none, unreadable, found };
+
+// Both copies at one stem: the text and the base of its load.
+pair_found read_pair(const std::wstring& text_path, const std::wstring& base_path, found_recovery& found,
+                     DWORD& read_error) {
+  if (!exists(text_path)) {
+    // A base copy alone is what a load left that was never edited long enough.
+    DeleteFileW(base_path.c_str());
+    return pair_found::none;
+  }
+  std::string text_bytes;
+  const std::optional<recovery_copy> text = read_copy(text_path, recovery_part::text, text_bytes, read_error);
+  if (unreadable(read_error)) return pair_found::unreadable;
+  std::optional<std::u16string> units = text ? text_from_payload(text->payload) : std::nullopt;
+  if (!units) {
+    remove_pair(text_path, base_path);
+    return pair_found::none;
+  }
+  std::string base_bytes;
+  const std::optional<recovery_copy> base = read_copy(base_path, recovery_part::base, base_bytes, read_error);
+  if (unreadable(read_error)) return pair_found::unreadable;
+  read_error = 0;
+  const std::optional<base_parts> parts = base ? split_base_payload(base->payload) : std::nullopt;
+  if (!parts || base->load_id != text->load_id) {
+    remove_pair(text_path, base_path);
+    return pair_found::none;
+  }
+  found.text = std::move(*units);
+  found.load_id = text->load_id;
+  found.time = text->time;
+  found.tail = std::string(parts->tail);
+  found.merge_base_bytes = std::string(parts->merge_base_bytes);
+  return pair_found::found;
+}
+
 }  // namespace
+
+void remove_recovery(const recovery_place& place) { remove_pair(place.text_path, place.base_path); }
 
 recovery_place recovery_place_for(const std::wstring& file) {
   recovery_place place;
   if (full_path(file, place.full_path) != 0) place.full_path = file;
-  std::wstring path = place.full_path;
-  // The file system compares names without case: one file, one place.
-  if (!path.empty()) CharUpperBuffW(&path[0], DWORD(path.size()));
-  place.normalised_path = as_u16(path);
-  const std::wstring folder = local_app_data();
-  if (folder.empty()) return place;
-  const std::string key = recovery_key(place.normalised_path);
-  place.folder = folder + FOLDER + SUBFOLDER;
-  const std::wstring name = place.folder + L"\\" + std::wstring(key.begin(), key.end());
-  place.text_path = name + L".text";
-  place.base_path = name + L".base";
+  std::wstring spelled = place.full_path;
+  if (!spelled.empty()) CharUpperBuffW(&spelled[0], DWORD(spelled.size()));
+  place.spelled_path = as_u16(spelled);
+  const file_names names = names_of(file);
+  place.normalised_path = as_u16(names.canonical);
+  place.identity_key = identity_key(names);
+  place.folder = user_room(RECOVERY_ROOM);
+  if (place.folder.empty()) return place;
+  place.path_stem = place.folder + L"\\" + key_of(place.normalised_path);
+  const std::wstring stem = place.identity_key.empty() ? place.path_stem : place.path_stem + L"." + place.identity_key;
+  place.text_path = stem + TEXT_SUFFIX;
+  place.base_path = stem + BASE_SUFFIX;
   return place;
 }
 
-std::optional<found_recovery> find_recovery(const recovery_place& place, DWORD& read_error) {
+std::optional<found_recovery> find_recovery(recovery_place& place, DWORD& read_error) {
   read_error = 0;
   if (!place.usable()) return std::nullopt;
-  if (!exists(place.text_path)) {
-    // A base copy alone is what a load left that was never edited long enough.
-    DeleteFileW(place.base_path.c_str());
-    return std::nullopt;
-  }
-  // Only a copy that was read and found wrong goes; one that cannot be read
-  // now may be sound, and the edits in it the user's only record.
-  auto unreadable = [](DWORD error) { return error != 0 && error != ERROR_FILE_NOT_FOUND; };
-  found_recovery found;
   try {
-    {
-      std::string text_bytes;
-      std::optional<recovery_copy> text =
-          read_copy(place.text_path, place, recovery_part::text, text_bytes, read_error);
-      if (unreadable(read_error)) return std::nullopt;
-      std::optional<std::u16string> units = text ? text_from_payload(text->payload) : std::nullopt;
-      if (!units) {
-        remove_recovery(place);
-        return std::nullopt;
+    for (const std::wstring& stem : copy_stems(place)) {
+      found_recovery found;
+      const std::wstring text_path = stem + TEXT_SUFFIX, base_path = stem + BASE_SUFFIX;
+      switch (read_pair(text_path, base_path, found, read_error)) {
+        case pair_found::none: continue;
+        case pair_found::unreadable: return std::nullopt;
+        case pair_found::found:
+          // The copies of these edits go on where they are.
+          place.text_path = text_path;
+          place.base_path = base_path;
+          return found;
       }
-      found.text = std::move(*units);
-      found.load_id = text->load_id;
-      found.time = text->time;
     }
-    std::string base_bytes;
-    std::optional<recovery_copy> base = read_copy(place.base_path, place, recovery_part::base, base_bytes, read_error);
-    if (unreadable(read_error)) return std::nullopt;
-    read_error = 0;
-    std::optional<base_parts> parts = base ? split_base_payload(base->payload) : std::nullopt;
-    if (!parts || base->load_id != found.load_id) {
-      remove_recovery(place);
-      return std::nullopt;
-    }
-    found.tail = std::string(parts->tail);
-    found.merge_base_bytes = std::string(parts->merge_base_bytes);
   } catch (const std::bad_alloc&) {
     read_error = ERROR_NOT_ENOUGH_MEMORY;  // the copy is sound as far as we know: it waits
-    return std::nullopt;
   } catch (const std::length_error&) {
     read_error = ERROR_NOT_ENOUGH_MEMORY;
-    return std::nullopt;
   }
-  return found;
+  return std::nullopt;
 }
 
 std::wstring recovery_time_text(uint64_t time) {
@@ -360,14 +412,14 @@ DWORD recovery_writer::write_copies(recovery_snapshot& text, const std::string& 
   // A text without its base could never be offered.
   if (base_needed) {
     if (base.empty()) return ERROR_NOT_ENOUGH_MEMORY;  // no base could be made
-    const DWORD error = replace_file(
+    const DWORD error = write_own_file(
         place.base_path, make_recovery_copy(recovery_part::base, load_id, text.time, place.normalised_path, base));
     if (error != 0) return error;
   } else if (!exists(place.base_path)) {
     return ERROR_FILE_NOT_FOUND;  // removed from outside
   }
   seal_recovery_copy(text.bytes, recovery_part::text, load_id, text.time, place.normalised_path);
-  return replace_file(place.text_path, text.bytes);
+  return write_own_file(place.text_path, text.bytes);
 }
 
 }  // namespace sy

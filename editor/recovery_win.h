@@ -3,11 +3,14 @@
 // thread that writes them (the format is editor/core/recovery_copy.h).
 //
 // The copies live in the user's local application data folder, in
-// 朔云中文\未存盘的修改, named by a hash of the edited file's normalised full
-// path. Only the editor of that file writes or removes them (one editor per
-// file, single_instance.h). Each is written to a temporary file and renamed
-// over the last (replace_file), so a kill during a write leaves the previous
-// copy or the new one, never a broken one.
+// 朔云中文\未存盘的修改 (user_room), named by both keys of the edited file
+// (file_identity.h): a fingerprint of its canonical path and its identity,
+// so that every name of the file finds them, and a file that another
+// program replaced by a rename too. Copies that earlier versions named by
+// the path alone are found as well. Only the editor of that file writes or
+// removes them (one editor per file, single_instance.h). Each is written to a
+// temporary file and renamed over the last (write_own_file), so a kill
+// during a write leaves the previous copy or the new one, never a broken one.
 //
 // A 50 MB table is about 70 MB of UTF-16: the window thread only copies the
 // text (recovery_snapshot); the checksum and the write happen on a thread
@@ -24,10 +27,14 @@ namespace sy {
 
 struct recovery_place {
   std::wstring full_path;          // the edited file's full path, as a restart names it
-  std::u16string normalised_path;  // the edited file's full path in upper case; recorded in each copy
+  std::u16string normalised_path;  // the edited file's canonical path; recorded in each copy
   std::wstring folder;             // where the copies go; empty when the system names no such folder
-  std::wstring text_path;          // the copies
+  std::wstring text_path;          // the copies this editor writes
   std::wstring base_path;
+  // How copies of this file written under another of its names are found.
+  std::wstring path_stem;          // <folder>\<fingerprint of the canonical path>
+  std::wstring identity_key;       // empty for a file that does not exist
+  std::u16string spelled_path;     // the full path as named, in upper case: earlier versions' key
   bool usable() const { return !text_path.empty(); }
 };
 
@@ -42,12 +49,14 @@ struct found_recovery {
   uint64_t time = 0;  // FILETIME (UTC) of the text copy
 };
 
-// The copies of that place when both are complete, of this version, for this
-// file and of one load. Anything else found there is removed without a word:
-// it could never be offered. Copies that cannot be read now (another program
-// holds them, a scanner or a backup) are kept for a later open: nothing is
-// found, and `read_error` is the system's error of that read (0 otherwise).
-std::optional<found_recovery> find_recovery(const recovery_place& place, DWORD& read_error);
+// The copies of that file, under any of its keys, when both are complete, of
+// this version and of one load; `place` then names where they are, and
+// later copies go there too. Anything else found under its keys is removed
+// without a word: it could never be offered. Copies that cannot be read now
+// (another program holds them, a scanner or a backup) are kept for a later
+// open: nothing is found, and `read_error` is the system's error of that
+// read (0 otherwise).
+std::optional<found_recovery> find_recovery(recovery_place& place, DWORD& read_error);
 
 // Removes both copies of that place.
 void remove_recovery(const recovery_place& place);

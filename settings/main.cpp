@@ -20,7 +20,7 @@ bool claim_installation(sy::single_instance& instance, const wchar_t* command_li
   const bool variant_98 = sy::is_variant_98(sy::gbk_from_wide(sy::command_line_argument(command_line, 1)));
   const std::optional<std::wstring> directory = sy::read_install_directory(variant_98);
   if (!directory || directory->empty()) return true;
-  return instance.claim(variant_98 ? L"shuoyun.opt.98" : L"shuoyun.opt.0", sy::instance_key_for_directory(*directory));
+  return instance.claim(variant_98 ? L"shuoyun.opt.98" : L"shuoyun.opt.0", sy::instance_keys_for_directory(*directory));
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include "common/conversions.h"
 #include "common/install_paths.h"
+#include "common/win/file_io.h"
 #include "common/win/gbk_text.h"
-#include "common/win/safe_save.h"
 
 #include <windows.h>
 

@@ -28,6 +28,8 @@
 
 namespace sy {
 
+struct file_read;
+
 class single_instance;
 
 inline constexpr int HINT_COUNT = 35;
@@ -188,7 +190,11 @@ struct settings_form : message_handler {
   // loaded, only the keys the user changed: 0, or the system error code
   // (on_ok then tells the user, notifies nobody and stays open).
   unsigned long save_settings();
+  // The file as it will be written, made from the file as read now.
+  std::string settings_file_bytes(const file_read& now, const setting_texts& shown) const;
   void report_save_failure(unsigned long error);
+  void report_unreadable_file() const;  // at start-up, so that "确认" is not the first to say it
+  std::wstring caption() const;
 
   // Hints (hints.cpp).
   void create_hint_window();

@@ -1,8 +1,7 @@
 #include "common/win/ini_file.h"
 
-#include "common/win/file_io.h"
+#include "common/win/disk/update.h"
 #include "common/win/gbk_text.h"
-#include "common/win/safe_save.h"
 
 namespace sy {
 
@@ -24,28 +23,18 @@ const gbk_converter GBK;
 
 }  // namespace
 
-ini_load_result read_ini_file(const std::wstring& path) {
+ini_document ini_from_bytes(std::string bytes) { return ini_document::from_bytes(std::move(bytes), &GBK); }
+
+ini_load_result repair_then_load_ini(const std::wstring& path, const kept_copy_teller& tell) {
   ini_load_result result;
   if (path.empty()) return result;
   // Others may keep the file open, the input method above all; reading must
   // never stand in their way.
-  const HANDLE file = CreateFileW(file_api_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) result.error = error;
-    return result;
-  }
-  std::string bytes;
-  result.error = read_to_end(file, bytes);
-  CloseHandle(file);
-  if (result.error == 0) result.document = ini_document::from_bytes(std::move(bytes), &GBK);
+  file_read read = repair_then_read(path, read_sharing::others_read_write, tell);
+  if (read.error == ERROR_FILE_NOT_FOUND || read.error == ERROR_PATH_NOT_FOUND) return result;
+  result.error = read.error;
+  if (result.error == 0) result.document = ini_from_bytes(std::move(read.bytes));
   return result;
-}
-
-DWORD save_ini_file_if_unchanged(const std::wstring& path, const ini_document& document, std::string_view expected,
-                                 bool& changed, const kept_copy_teller& tell) {
-  return save_file_if_unchanged(path, document.bytes(), expected, changed, nullptr, tell);
 }
 
 }  // namespace sy

@@ -1,5 +1,7 @@
 #include "common/win/kept_copy_notice.h"
 
+#include "common/win/file_io.h"
+
 namespace sy {
 
 namespace {
@@ -22,11 +24,6 @@ kept_copy_teller kept_copy_box(HWND owner) {
   return [owner](const kept_copy& copy) {
     MessageBoxW(owner, notice_text(copy).c_str(), L"信息", MB_OK | MB_ICONWARNING);
   };
-}
-
-DWORD tell_about_kept_copies(HWND owner, const std::wstring& path) {
-  if (path.empty()) return 0;
-  return recover_interrupted_save(path, kept_copy_box(owner));
 }
 
 }  // namespace sy

@@ -1,7 +1,7 @@
 #include "common/win/single_instance.h"
 
 #include "common/hash64.h"
-#include "common/win/file_io.h"
+#include "common/win/disk/file_identity.h"
 
 #include <cstdint>
 #include <vector>
@@ -15,22 +15,6 @@ namespace {
 constexpr DWORD STARTING_WAIT_MS = 10000;
 constexpr DWORD POLL_MS = 50;
 
-std::wstring full_long_upper(const std::wstring& name) {
-  std::wstring path;
-  if (full_path(name, path) != 0) path = name;
-  // A short (8.3) name and its long name are one file.
-  std::vector<wchar_t> buffer(MAX_PATH + 1);
-  DWORD length = GetLongPathNameW(path.c_str(), buffer.data(), DWORD(buffer.size()));
-  if (length >= buffer.size()) {
-    buffer.resize(length + 1);
-    length = GetLongPathNameW(path.c_str(), buffer.data(), DWORD(buffer.size()));
-  }
-  if (length > 0 && length < buffer.size()) path.assign(buffer.data(), length);
-  while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
-  if (!path.empty()) CharUpperBuffW(&path[0], DWORD(path.size()));
-  return path;
-}
-
 // "<program>.<fingerprint>": names the mutex and the property.
 std::wstring instance_name(const std::wstring& program, const std::wstring& key) {
   const uint64_t hash = hash64(reinterpret_cast<const char*>(key.data()), key.size() * sizeof(wchar_t));
@@ -41,21 +25,30 @@ std::wstring instance_name(const std::wstring& program, const std::wstring& key)
 }
 
 struct window_search {
-  const wchar_t* property;
+  const std::vector<std::wstring>* properties;
   HWND found;
 };
 
-HWND marked_window(const std::wstring& property) {
-  window_search search{property.c_str(), nullptr};
+// A window marked with any of these properties.
+HWND marked_window(const std::vector<std::wstring>& properties) {
+  window_search search{&properties, nullptr};
   EnumWindows(
       [](HWND window, LPARAM data) CALLBACK -> BOOL {
         auto* s = reinterpret_cast<window_search*>(data);
-        if (!GetPropW(window, s->property)) return TRUE;
-        s->found = window;
-        return FALSE;
+        for (const std::wstring& property : *s->properties) {
+          if (!GetPropW(window, property.c_str())) continue;
+          s->found = window;
+          return FALSE;
+        }
+        return TRUE;
       },
       reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+void close_all(std::vector<HANDLE>& handles) {
+  for (const HANDLE handle : handles) CloseHandle(handle);
+  handles.clear();
 }
 
 // The window, or what it shows on top of itself (a message box, a dialog),
@@ -81,70 +74,73 @@ void bring_to_front(HWND window) {
 
 }  // namespace
 
-std::wstring instance_key_for_directory(const std::wstring& directory) { return full_long_upper(directory); }
+std::vector<std::wstring> instance_keys_for_directory(const std::wstring& directory) {
+  std::wstring path = names_of(directory).canonical;
+  while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
+  return {L"path:" + path};
+}
 
-std::wstring instance_key_for_file(const std::wstring& path) {
-  // No access asked for: whoever holds the file open, in whatever way, it
-  // can still be told apart by its identity.
-  file_handle file(CreateFileW(file_api_path(path).c_str(), FILE_READ_ATTRIBUTES,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (file.valid() && GetFileInformationByHandle(file.get(), &info)) {
-    wchar_t id[64];
-    wsprintfW(id, L"id:%08lx:%08lx%08lx", static_cast<unsigned long>(info.dwVolumeSerialNumber),
-              static_cast<unsigned long>(info.nFileIndexHigh), static_cast<unsigned long>(info.nFileIndexLow));
-    return id;
-  }
-  return L"path:" + full_long_upper(path);
+std::vector<std::wstring> instance_keys_for_file(const std::wstring& path) {
+  const file_names names = names_of(path);
+  std::vector<std::wstring> keys{L"path:" + names.canonical};
+  if (names.identity) keys.push_back(L"id:" + identity_key(names));
+  return keys;
 }
 
 single_instance::~single_instance() {
   unmark();
-  if (mutex_) {
-    ReleaseMutex(mutex_);
-    CloseHandle(mutex_);
-  }
+  for (const HANDLE mutex : mutexes_) ReleaseMutex(mutex);
+  close_all(mutexes_);
 }
 
-bool single_instance::claim(const std::wstring& program, const std::wstring& key) {
-  const std::wstring name = instance_name(program, key);
-  const HANDLE mutex = CreateMutexW(nullptr, TRUE, (L"Local\\" + name).c_str());
-  if (!mutex) return true;  // cannot tell: better a second window than none
-  if (GetLastError() != ERROR_ALREADY_EXISTS) {
-    mutex_ = mutex;
-    property_ = name;
-    return true;
+bool single_instance::claim(const std::wstring& program, const std::vector<std::wstring>& keys) {
+  // Made in one order by every start, so two at once never each hold a
+  // key the other waits for.
+  std::vector<HANDLE> owned, met;
+  std::vector<std::wstring> owned_names, met_names;
+  for (const std::wstring& key : keys) {
+    const std::wstring name = instance_name(program, key);
+    const HANDLE mutex = CreateMutexW(nullptr, TRUE, (L"Local\\" + name).c_str());
+    if (!mutex) continue;  // cannot tell: better a second window than none
+    const bool exists = GetLastError() == ERROR_ALREADY_EXISTS;
+    (exists ? met : owned).push_back(mutex);
+    (exists ? met_names : owned_names).push_back(name);
   }
   // The other one marks its window as soon as the window exists, and lets
-  // go of the mutex when its process ends.
+  // go of its mutexes when its process ends.
   const DWORD start = GetTickCount();
-  for (;;) {
-    if (const HWND other = marked_window(name)) {
+  while (!met.empty()) {
+    if (const HWND other = marked_window(met_names)) {
       bring_to_front(other);
-      CloseHandle(mutex);
+      close_all(met);
+      for (const HANDLE mutex : owned) ReleaseMutex(mutex);
+      close_all(owned);
       return false;
     }
-    const DWORD waited = WaitForSingleObject(mutex, POLL_MS);
-    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
-      mutex_ = mutex;
-      property_ = name;
-      return true;
-    }
-    if (GetTickCount() - start >= STARTING_WAIT_MS) {
-      CloseHandle(mutex);
-      return true;
+    const DWORD waited = WaitForMultipleObjects(DWORD(met.size()), met.data(), TRUE, POLL_MS);
+    if (waited < WAIT_OBJECT_0 + met.size() || (waited >= WAIT_ABANDONED_0 && waited < WAIT_ABANDONED_0 + met.size())) {
+      owned.insert(owned.end(), met.begin(), met.end());
+      owned_names.insert(owned_names.end(), met_names.begin(), met_names.end());
+      met.clear();
+    } else if (GetTickCount() - start >= STARTING_WAIT_MS) {
+      close_all(met);
     }
   }
+  mutexes_ = std::move(owned);
+  names_ = std::move(owned_names);
+  return true;
 }
 
 void single_instance::mark(HWND window) {
-  if (!mutex_ || !window) return;
-  if (SetPropW(window, property_.c_str(), reinterpret_cast<HANDLE>(1))) marked_ = window;
+  if (names_.empty() || !window) return;
+  for (const std::wstring& name : names_) SetPropW(window, name.c_str(), reinterpret_cast<HANDLE>(1));
+  marked_ = window;
 }
 
 void single_instance::unmark() {
-  if (marked_ && IsWindow(marked_)) RemovePropW(marked_, property_.c_str());
+  if (marked_ && IsWindow(marked_)) {
+    for (const std::wstring& name : names_) RemovePropW(marked_, name.c_str());
+  }
   marked_ = nullptr;
 }
 

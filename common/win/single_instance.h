@@ -8,22 +8,23 @@
 // The first start holds a named mutex for the life of its process and marks
 // its main window with a property as soon as the window exists, before it
 // can show any box; both names come from a fingerprint of what it edits
-// (instance_key_for_directory, instance_key_for_file).
+// (instance_keys_for_directory, instance_keys_for_file). A thing may have
+// several keys: a second start that meets any of them has met the first.
 
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace sy {
 
-// The key of an installation directory: its full, long, upper-case path
-// without a final backslash, so that every spelling of it is one key.
-std::wstring instance_key_for_directory(const std::wstring& directory);
+// The key of an installation directory: its canonical path (file_identity.h),
+// so that every spelling of it is one key.
+std::vector<std::wstring> instance_keys_for_directory(const std::wstring& directory);
 
-// The key of a file: its volume serial number and file ID when it can be
-// opened, so that a link, a short name or another spelling is still the one
-// file; otherwise (a file that does not exist) its full, long, upper-case path.
-std::wstring instance_key_for_file(const std::wstring& path);
+// The keys of a file: its canonical path, which a file replaced by another
+// program's rename keeps, and its identity, which every link to it shares.
+std::vector<std::wstring> instance_keys_for_file(const std::wstring& path);
 
 class single_instance {
  public:
@@ -32,13 +33,13 @@ class single_instance {
   single_instance(const single_instance&) = delete;
   single_instance& operator=(const single_instance&) = delete;
 
-  // `program` names the kind ("shuoyun.opt.98", "edit"), `key` what it edits.
-  // False when another window of that kind and key is open: it (or the box
-  // it shows) has been brought to the front, and this process should end
-  // with 0. True otherwise; then this process holds the claim. Waits while
-  // the other is still starting (it has its mutex, not yet its window), or
-  // until it has ended.
-  bool claim(const std::wstring& program, const std::wstring& key);
+  // `program` names the kind ("shuoyun.opt.98", "edit"), `keys` what it edits.
+  // False when another window of that kind is open with any of these keys:
+  // it (or the box it shows) has been brought to the front, and this
+  // process should end with 0. True otherwise; then this process holds the
+  // claim on every key. Waits while the other is still starting (it has its
+  // mutex, not yet its window), or until it has ended.
+  bool claim(const std::wstring& program, const std::vector<std::wstring>& keys);
 
   // Marks the window by which a later start finds this one; call it right
   // after the window is created, before any box. Unmark it before the
@@ -47,8 +48,8 @@ class single_instance {
   void unmark();
 
  private:
-  HANDLE mutex_ = nullptr;
-  std::wstring property_;
+  std::vector<HANDLE> mutexes_;      // held, one per key
+  std::vector<std::wstring> names_;  // of the mutexes and the window's properties
   HWND marked_ = nullptr;
 };
 

@@ -1,9 +1,9 @@
 // The editor's Win32 adapters against the system itself: code page 936 one
 // character at a time, and reading and recognising a file on disk.
 #include "common/win/gbk_text.h"
-#include "common/win/safe_save.h"
+#include "common/win/disk/save.h"
+#include "common/win/disk/update.h"
 #include "editor/cp936_win.h"
-#include "editor/disk_file_win.h"
 #include "tests/wine/support/files.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +90,7 @@ TEST_F(disk_file_adapter, reads_every_byte) {
   std::string bytes = std::string("a\0b\x1A\r\n", 6);
   for (int i = 0; i < 3000000; ++i) bytes += char('a' + i % 26);  // several read pieces
   sy_test::write_bytes(path, bytes);
-  const sy::file_contents read = sy::read_whole_file(sy::wide_from_gbk(path));
+  const sy::file_read read = sy::repair_then_read(sy::wide_from_gbk(path), sy::read_sharing::others_read);
   ASSERT_EQ(read.error, 0u);
   EXPECT_TRUE(read.bytes == bytes);
 }
@@ -116,7 +116,7 @@ TEST_F(disk_file_adapter, reports_the_system_error_and_no_bytes) {
   };
   for (const error_case& c : cases) {
     SCOPED_TRACE(c.name);
-    const sy::file_contents read = sy::read_whole_file(sy::wide_from_gbk(c.path));
+    const sy::file_read read = sy::repair_then_read(sy::wide_from_gbk(c.path), sy::read_sharing::others_read);
     EXPECT_EQ(read.error, c.error);
     EXPECT_TRUE(read.bytes.empty());
   }
@@ -136,8 +136,8 @@ TEST_F(disk_file_adapter, opens_paths_of_259_260_and_300_characters) {
     const std::string path = sub + "\\" + std::string(length - sub.size() - 1 - 4, 'n') + ".usr";
     ASSERT_EQ(path.size(), length);
     const std::wstring wide = sy::wide_from_gbk(path);
-    ASSERT_EQ(sy::save_file_safely(wide, "aaaa 工\r\n"), 0u);
-    const sy::file_contents read = sy::read_whole_file(wide);
+    ASSERT_EQ(sy_test::save_whole(wide, "aaaa 工\r\n"), 0u);
+    const sy::file_read read = sy::repair_then_read(wide, sy::read_sharing::others_read);
     EXPECT_EQ(read.error, 0u);
     EXPECT_EQ(read.bytes, "aaaa 工\r\n");
   }
@@ -199,9 +199,9 @@ TEST(save_over_expected_content, writes_only_over_what_was_expected) {
       sy_test::write_bytes(path, now);
     }
 
-    bool changed = false;
-    EXPECT_EQ(sy::save_file_if_unchanged(sy::wide_from_gbk(path), SAVED, LOADED, changed), c.result);
-    EXPECT_EQ(changed, c.changed);
+    const sy::save_outcome saved = sy::save_if_unchanged(sy::wide_from_gbk(path), SAVED, LOADED);
+    EXPECT_EQ(saved.error, c.result);
+    EXPECT_EQ(saved.changed, c.changed);
     if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
     if (c.result == 0 && !c.changed) {
       EXPECT_EQ(sy_test::read_bytes(path), SAVED);

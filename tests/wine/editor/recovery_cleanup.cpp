@@ -6,7 +6,7 @@
 // after the tests of this binary, every copy whose file's directory is gone
 // is removed; copies of tests still running elsewhere keep their directory.
 #include "editor/core/recovery_copy.h"
-#include "editor/disk_file_win.h"
+#include "common/win/disk/update.h"
 
 #include <gtest/gtest.h>
 #include <knownfolders.h>
@@ -27,7 +27,7 @@ std::wstring copies_folder() {
 }
 
 bool orphaned(const std::wstring& copy) {
-  const sy::file_contents file = sy::read_whole_file(copy);
+  const sy::file_read file = sy::read_as_is(copy);
   if (file.error != 0) return false;
   const std::optional<sy::recovery_copy> opened = sy::open_recovery_copy(file.bytes);
   if (!opened) return true;  // nobody can use it

@@ -223,7 +223,7 @@ std::vector<difference> compare_reads(const std::string& path, const sy::ini_doc
 std::vector<difference> compare_reads(const temp_directory& dir, const std::string& name, const std::string& text) {
   const std::string path = dir / name;
   EXPECT_TRUE(write_file(path, text));
-  return compare_reads(path, sy::read_ini_file(sy::wide_from_gbk(path)).document);
+  return compare_reads(path, sy::repair_then_load_ini(sy::wide_from_gbk(path)).document);
 }
 
 struct canonical_file {
@@ -280,7 +280,7 @@ TEST(ini_differential, platform_reads_back_what_we_write) {
   const std::string path = dir / "written.ini";
   sy::ini_document document = sy::ini_document::from_bytes(CANONICAL);
   for (const auto& w : writes) document.write_string(w.section, w.key, w.value);
-  ASSERT_EQ(sy::save_file_safely(sy::wide_from_gbk(path), document.bytes()), 0u);
+  ASSERT_EQ(sy_test::save_whole(sy::wide_from_gbk(path), document.bytes()), 0u);
 
   for (const auto& w : writes) {
     char buffer[260] = {};

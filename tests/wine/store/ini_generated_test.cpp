@@ -242,7 +242,7 @@ void check_seed(const temp_directory& dir, uint32_t seed, run_summary& summary) 
 
   const std::string path = dir / ("g" + std::to_string(seed) + ".ini");
   sy_test::write_bytes(path, bytes);
-  sy::ini_document ours = sy::read_ini_file(sy::wide_from_gbk(path)).document;
+  sy::ini_document ours = sy::repair_then_load_ini(sy::wide_from_gbk(path)).document;
   ASSERT_EQ(ours.bytes(), bytes);
   std::string failures;
   compare_reads(path, ours, sections, keys, failures, summary);
@@ -260,7 +260,7 @@ void check_seed(const temp_directory& dir, uint32_t seed, run_summary& summary) 
     ++summary.writes;
     ours.write_string(section, key, value);
     const std::string our_path = dir / ("o" + std::to_string(seed) + ".ini");
-    ASSERT_EQ(sy::save_file_safely(sy::wide_from_gbk(our_path), ours.bytes()), 0u);
+    ASSERT_EQ(sy_test::save_whole(sy::wide_from_gbk(our_path), ours.bytes()), 0u);
     const std::string their_path = dir / ("p" + std::to_string(seed) + ".ini");
     sy_test::write_bytes(their_path, bytes);
     WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), their_path.c_str());

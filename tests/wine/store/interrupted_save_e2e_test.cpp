@@ -7,7 +7,7 @@
 #include "tests/wine/editor/editor_process.h"
 #include "tests/wine/settings_e2e/dialog_process.h"
 #include "tests/wine/settings_load_save/product_install.h"
-#include "common/win/safe_save.h"
+#include "common/win/disk/repair.h"
 #include "tests/wine/store/generated_table.h"
 #include "tests/wine/store/save_driver.h"
 #include "tests/wine/support/files.h"
@@ -103,7 +103,7 @@ std::string torn_save_then_other_write(const std::string& path, const std::strin
       return theirs;
     }
     // Ended before the file was touched: the next load tidies up.
-    EXPECT_EQ(sy::recover_interrupted_save(sy::wide_from_gbk(path)), 0u);
+    EXPECT_EQ(sy::repair_killed_save(sy::wide_from_gbk(path)), 0u);
   }
   ADD_FAILURE() << "no step left the file half rewritten";
   return old_content;

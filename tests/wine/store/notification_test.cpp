@@ -127,7 +127,7 @@ TEST(reload_across_processes, stand_in_input_method_receives_exactly_the_codes_i
   ASSERT_EQ(windows.find_input_method_window(), reinterpret_cast<sy::window_handle>(input_method.window()));
 
   const sy::ini_document document = sy::ini_document::from_bytes("[高级设置]\r\n自动调频=1\r\n");
-  ASSERT_EQ(sy::save_file_safely(sy::wide_from_gbk(settings), document.bytes()), 0u);
+  ASSERT_EQ(sy_test::save_whole(sy::wide_from_gbk(settings), document.bytes()), 0u);
   EXPECT_EQ(sy::notify_settings_reload(windows, 0), sy::reload_outcome::answered);
   EXPECT_EQ(sy::notify_file_reload(windows, "D:\\quick.mb\\shuoyun.ini"), sy::reload_outcome::answered);
   EXPECT_EQ(sy::notify_file_reload(windows, "C:\\IME\\readme.txt"), sy::reload_outcome::nothing_sent);

@@ -3,7 +3,8 @@
 // and nothing of ours is left beside it.
 #include "common/win/gbk_text.h"
 #include "common/win/ini_file.h"
-#include "common/win/safe_save.h"
+#include "common/win/disk/save.h"
+#include "common/win/disk/side_copy.h"
 
 #include "tests/wine/support/files.h"
 #include "tests/wine/support/windows.h"
@@ -25,8 +26,8 @@ using sy_test::write_file;
 
 const std::string OLD_CONTENT = "[状态栏]\r\n皮肤名称=w_fox.ini\r\n";
 
-DWORD save(const std::string& path, std::string_view bytes, sy::save_failure* detail = nullptr) {
-  return sy::save_file_safely(sy::wide_from_gbk(path), bytes, detail);
+DWORD save(const std::string& path, std::string_view bytes, std::wstring* journal_path = nullptr) {
+  return sy_test::save_whole(sy::wide_from_gbk(path), bytes, journal_path);
 }
 
 std::vector<std::string> only(const std::string& name) { return {name}; }
@@ -145,14 +146,14 @@ TEST_P(save_way_test, paths_of_259_260_and_300_characters_load_and_save) {
       WriteFile(file, "[a]\r\nk=old\r\n", 12, &written, nullptr);
       CloseHandle(file);
     }
-    EXPECT_EQ(sy::read_ini_file(sy::wide_from_gbk(path)).document.bytes(), "[a]\r\nk=old\r\n") << length;
+    EXPECT_EQ(sy::repair_then_load_ini(sy::wide_from_gbk(path)).document.bytes(), "[a]\r\nk=old\r\n") << length;
     {
       holder_.reset();
       hold("\\\\?\\" + path);
       EXPECT_EQ(save(path, "[a]\r\nk=new\r\n"), 0u) << length;
       holder_.reset();
     }
-    const sy::ini_load_result loaded = sy::read_ini_file(sy::wide_from_gbk(path));
+    const sy::ini_load_result loaded = sy::repair_then_load_ini(sy::wide_from_gbk(path));
     EXPECT_EQ(loaded.error, 0u) << length;
     EXPECT_EQ(loaded.document.bytes(), "[a]\r\nk=new\r\n") << length;
     EXPECT_EQ(names_in(sub), only(name)) << length;
@@ -173,14 +174,14 @@ TEST_P(save_way_test, saves_through_a_symbolic_link) {
   EXPECT_EQ(save(link, content), 0u);
   EXPECT_EQ(read_file(target), content) << "the file the link leads to did not change";
   EXPECT_EQ(read_file(link), content);
-  EXPECT_EQ(sy::read_ini_file(sy::wide_from_gbk(link)).document.bytes(), content);
+  EXPECT_EQ(sy::repair_then_load_ini(sy::wide_from_gbk(link)).document.bytes(), content);
   EXPECT_EQ(names_in(root), (std::vector<std::string>{"link.ini", "target.ini"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(ways, save_way_test, ::testing::Values(NOBODY, SHARING_READER),
                          [](const ::testing::TestParamInfo<opener>& info) { return std::string(info.param.name); });
 
-TEST(save_file_safely, creates_a_missing_file_whole) {
+TEST(save_whole, creates_a_missing_file_whole) {
   temp_directory dir;
   EXPECT_EQ(save(dir / "new.ini", "k=v\r\n"), 0u);
   EXPECT_EQ(read_file(dir / "new.ini"), "k=v\r\n");
@@ -296,12 +297,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A directory that vanishes between loading and saving (the installation was
 // removed while the dialog was open): a clear error, nothing created.
-TEST(save_file_safely, directory_that_vanished_is_path_not_found) {
+TEST(save_whole, directory_that_vanished_is_path_not_found) {
   temp_directory dir;
   const std::string sub = dir / "ime";
   ASSERT_TRUE(CreateDirectoryA(sub.c_str(), nullptr));
   ASSERT_TRUE(write_file(sub + "\\shuoyun.ini", OLD_CONTENT));
-  ASSERT_EQ(sy::read_ini_file(sy::wide_from_gbk(sub + "\\shuoyun.ini")).document.bytes(), OLD_CONTENT);
+  ASSERT_EQ(sy::repair_then_load_ini(sy::wide_from_gbk(sub + "\\shuoyun.ini")).document.bytes(), OLD_CONTENT);
   sy_test::remove_tree(sub);
   EXPECT_EQ(save(sub + "\\shuoyun.ini", "new"), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
   EXPECT_TRUE(names_in(dir.path()).empty());
@@ -360,7 +361,7 @@ INSTANTIATE_TEST_SUITE_P(
 // can save again (platform_file_system.refuses_a_file_deleted_while_held_open).
 // Wine shows such a file to others as if it were not being deleted, so there
 // the save cannot tell. Either way nothing of ours may stay behind.
-TEST(save_file_safely, file_deleted_while_held_open) {
+TEST(save_whole, file_deleted_while_held_open) {
   temp_directory dir;
   const std::string path = dir / "shuoyun.ini";
   ASSERT_TRUE(write_file(path, OLD_CONTENT));
@@ -395,11 +396,11 @@ TEST(platform_file_system, refuses_a_file_deleted_while_held_open) {
   EXPECT_EQ(save(path, "new"), static_cast<DWORD>(ERROR_ACCESS_DENIED));
 }
 
-TEST(save_file_safely, file_deleted_after_loading_is_created_again) {
+TEST(save_whole, file_deleted_after_loading_is_created_again) {
   temp_directory dir;
   const std::string path = dir / "shuoyun.ini";
   ASSERT_TRUE(write_file(path, OLD_CONTENT));
-  ASSERT_EQ(sy::read_ini_file(sy::wide_from_gbk(path)).document.bytes(), OLD_CONTENT);
+  ASSERT_EQ(sy::repair_then_load_ini(sy::wide_from_gbk(path)).document.bytes(), OLD_CONTENT);
   ASSERT_TRUE(DeleteFileA(path.c_str()));
   EXPECT_EQ(save(path, "new"), 0u);
   EXPECT_EQ(read_file(path), "new");
@@ -442,9 +443,9 @@ TEST_P(save_way_test, full_disk_keeps_the_old_content) {
   hold(path);
 
   // Too big for what is left: refused, the old content whole.
-  sy::save_failure detail;
-  EXPECT_EQ(save(path, std::string(400 * 1024, 'n'), &detail), static_cast<DWORD>(ERROR_DISK_FULL));
-  EXPECT_TRUE(detail.journal_path.empty());
+  std::wstring journal_left;
+  EXPECT_EQ(save(path, std::string(400 * 1024, 'n'), &journal_left), static_cast<DWORD>(ERROR_DISK_FULL));
+  EXPECT_TRUE(journal_left.empty());
   EXPECT_EQ(read_file(path), old_content);
   EXPECT_EQ(names_in(root), only("shuoyun.usr"));
 
@@ -460,15 +461,16 @@ TEST_P(save_way_test, full_disk_keeps_the_old_content) {
 
 // A caller that last saw no file creates it only while there is none; one
 // that another program made meanwhile is left as it is.
-TEST(save_file_if_absent, creates_only_a_missing_file) {
+TEST(save_if_absent, creates_only_a_missing_file) {
   temp_directory dir;
   const std::string path = dir / "shuoyun.usr";
-  bool exists = true;
-  EXPECT_EQ(sy::save_file_if_absent(sy::wide_from_gbk(path), "mine", exists), 0u);
-  EXPECT_FALSE(exists);
+  sy::save_outcome saved = sy::save_if_absent(sy::wide_from_gbk(path), "mine");
+  EXPECT_EQ(saved.error, 0u);
+  EXPECT_FALSE(saved.changed);
   EXPECT_EQ(read_file(path), "mine");
-  EXPECT_EQ(sy::save_file_if_absent(sy::wide_from_gbk(path), "again", exists), 0u);
-  EXPECT_TRUE(exists);
+  saved = sy::save_if_absent(sy::wide_from_gbk(path), "again");
+  EXPECT_EQ(saved.error, 0u);
+  EXPECT_TRUE(saved.changed);
   EXPECT_EQ(read_file(path), "mine");
   EXPECT_EQ(names_in(dir.path()), only("shuoyun.usr"));
 }
@@ -476,16 +478,16 @@ TEST(save_file_if_absent, creates_only_a_missing_file) {
 // The editor's own files are replaced whole, by a rename. While another
 // program holds the old one open, a scanner even sharing deletion, no rename
 // over it is allowed: the old content stays whole, and nothing is left beside.
-TEST(replace_file, renames_a_whole_new_content_over_the_old) {
+TEST(write_own_file, renames_a_whole_new_content_over_the_old) {
   temp_directory dir;
   const std::string path = dir / "0123abcd.text";
   ASSERT_TRUE(write_file(path, OLD_CONTENT));
-  EXPECT_EQ(sy::replace_file(sy::wide_from_gbk(path), "new"), 0u);
+  EXPECT_EQ(sy::write_own_file(sy::wide_from_gbk(path), "new"), 0u);
   EXPECT_EQ(read_file(path), "new");
   {
     held_file scanner(path, {"scanner", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE});
     ASSERT_TRUE(scanner.valid());
-    EXPECT_EQ(sy::replace_file(sy::wide_from_gbk(path), "newer"), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(sy::write_own_file(sy::wide_from_gbk(path), "newer"), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   }
   EXPECT_EQ(read_file(path), "new");
   EXPECT_EQ(names_in(dir.path()), only("0123abcd.text"));

@@ -4,8 +4,7 @@
 // An error of 0 ends the process at that step with KILLED_AT_STEP. The exit
 // code is the save's result otherwise.
 #include "common/win/gbk_text.h"
-#include "common/win/safe_save.h"
-#include "common/win/save_steps.h"
+#include "common/win/disk/save_steps.h"
 #include "tests/wine/store/save_driver.h"
 
 #include <windows.h>
@@ -23,5 +22,5 @@ int main(int argc, char** argv) {
     if (*rest != ':') return 87;
     sy::add_save_fault(step, std::strtoul(rest + 1, nullptr, 10), sy_test::KILLED_AT_STEP);
   }
-  return static_cast<int>(sy::save_file_safely(sy::wide_from_gbk(argv[1]), *bytes));
+  return static_cast<int>(sy_test::save_whole(sy::wide_from_gbk(argv[1]), *bytes));
 }

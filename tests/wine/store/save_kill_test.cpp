@@ -9,8 +9,8 @@
 // A timed soak (the *soak* tests, outside CI: scripts/save-kill-loop.sh)
 // ends saves at random moments instead, SY_KILL_RUNS times.
 #include "common/win/gbk_text.h"
-#include "common/win/safe_save.h"
-#include "common/win/save_steps.h"
+#include "common/win/disk/repair.h"
+#include "common/win/disk/save_steps.h"
 #include "tests/wine/store/generated_table.h"
 #include "tests/wine/store/save_driver.h"
 #include "tests/wine/support/files.h"
@@ -208,7 +208,7 @@ TEST_P(save_walk, every_step_ended_by_a_kill_loses_nothing) {
         restore(path(), journal_path, state);
         const std::optional<std::string> theirs = other.act(path(), c);
         std::vector<sy::kept_copy> told;
-        ASSERT_EQ(sy::recover_interrupted_save(sy::wide_from_gbk(path()),
+        ASSERT_EQ(sy::repair_killed_save(sy::wide_from_gbk(path()),
                                                [&](const sy::kept_copy& copy) { told.push_back(copy); }),
                   0u);
         const std::string now = read_bytes(path());
@@ -234,7 +234,7 @@ TEST_P(save_walk, every_step_ended_by_a_kill_loses_nothing) {
         EXPECT_FALSE(file_exists(journal())) << "a journal was left";
         // Told once: the next repair finds nothing.
         told.clear();
-        EXPECT_EQ(sy::recover_interrupted_save(sy::wide_from_gbk(path()),
+        EXPECT_EQ(sy::repair_killed_save(sy::wide_from_gbk(path()),
                                                [&](const sy::kept_copy& copy) { told.push_back(copy); }),
                   0u);
         EXPECT_TRUE(told.empty());
@@ -271,8 +271,8 @@ TEST_P(save_walk, every_step_failing_returns_its_error_and_keeps_the_file_whole)
         sy::clear_save_faults();
         sy::add_save_fault(n, f.error);
         if (f.next_too) sy::add_save_fault(n + 1, f.error);
-        sy::save_failure detail;
-        const DWORD result = sy::save_file_safely(sy::wide_from_gbk(path()), c.new_content, &detail);
+        std::wstring journal_left;
+        const DWORD result = save_whole(sy::wide_from_gbk(path()), c.new_content, &journal_left);
         const bool reached = sy::save_steps_taken() >= n;
         sy::clear_save_faults();
         if (!reached) {
@@ -282,23 +282,23 @@ TEST_P(save_walk, every_step_failing_returns_its_error_and_keeps_the_file_whole)
         if (result != 0) {
           ++failed;
           EXPECT_EQ(result, f.error);
-          if (detail.journal_path.empty()) {
+          if (journal_left.empty()) {
             EXPECT_TRUE(read_bytes(path()) == c.old_content) << "a failed save changed the file";
           } else {
             // The old content could not go back at once: the next repair
             // finds the file half written and puts it back, or finds the new
             // content whole and keeps it.
-            ASSERT_EQ(sy::recover_interrupted_save(sy::wide_from_gbk(path())), 0u);
+            ASSERT_EQ(sy::repair_killed_save(sy::wide_from_gbk(path())), 0u);
             const std::string now = read_bytes(path());
             EXPECT_TRUE(now == c.old_content || now == c.new_content) << "a mix was left";
           }
         } else {
           // A step whose failure costs nothing: the journal's other place, or
           // its removal after the file was whole.
-          EXPECT_TRUE(detail.journal_path.empty());
+          EXPECT_TRUE(journal_left.empty());
           EXPECT_TRUE(read_bytes(path()) == c.new_content);
         }
-        ASSERT_EQ(sy::recover_interrupted_save(sy::wide_from_gbk(path())), 0u);
+        ASSERT_EQ(sy::repair_killed_save(sy::wide_from_gbk(path())), 0u);
         EXPECT_FALSE(file_exists(journal())) << "a journal was left";
         EXPECT_TRUE(kept_copies().empty());
       }
@@ -323,7 +323,7 @@ TEST_P(save_walk, soak_kills_at_random_moments_lose_nothing) {
         child_process driver(bin_dir() + "sy_save_driver.exe", "\"" + path() + "\" \"" + content_file + "\"");
         driver.wait_for_exit(std::uniform_int_distribution<DWORD>(0, 120)(random));
       }
-      ASSERT_EQ(sy::recover_interrupted_save(sy::wide_from_gbk(path())), 0u);
+      ASSERT_EQ(sy::repair_killed_save(sy::wide_from_gbk(path())), 0u);
       const std::string now = read_bytes(path());
       EXPECT_TRUE(now == c.old_content || now == c.new_content) << "run " << run;
       EXPECT_FALSE(file_exists(journal()));

@@ -1,6 +1,7 @@
+#include "common/win/disk/repair.h"
+#include "common/win/disk/save_steps.h"
+#include "common/win/disk/update.h"
 #include "common/win/gbk_text.h"
-#include "common/win/safe_save.h"
-#include "common/win/save_steps.h"
 #include "tests/wine/support/files.h"
 
 #include <gtest/gtest.h>
@@ -132,14 +133,23 @@ void leave_torn_save(const std::string& path, const std::string& old_content, co
     // A step fails, and so does the first step of putting the old bytes back.
     sy::add_save_fault(step, ERROR_WRITE_FAULT);
     sy::add_save_fault(step + 1, ERROR_WRITE_FAULT);
-    sy::save_failure detail;
-    sy::save_file_safely(wide, new_content, &detail);
+    std::wstring journal;
+    save_whole(wide, new_content, &journal);
     sy::clear_save_faults();
     const std::string now = read_bytes(path);
-    if (!detail.journal_path.empty() && now != old_content && now != new_content) return;
-    sy::recover_interrupted_save(wide);
+    if (!journal.empty() && now != old_content && now != new_content) return;
+    sy::repair_killed_save(wide);
   }
   ADD_FAILURE() << "no failing step left " << path << " torn";
+}
+
+DWORD save_whole(const std::wstring& path, std::string_view bytes, std::wstring* journal_path,
+                 const sy::kept_copy_teller& tell) {
+  const sy::update_result saved = sy::update_file(
+      path, sy::read_sharing::others_read_write,
+      [&](const sy::file_read&) { return sy::new_content{false, std::string(bytes), {}}; }, tell);
+  if (journal_path) *journal_path = saved.journal_path;
+  return saved.error;
 }
 
 }  // namespace sy_test

@@ -4,11 +4,14 @@
 // through the code under test. Paths are GBK, as the tests' literals are;
 // the files are reached through the wide API, so a Chinese path works
 // whatever the system's code page.
+#include "common/win/disk/repair.h"
+
 #include <windows.h>
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sy_test {
@@ -62,5 +65,11 @@ namespace sy_test {
 // content tears even a small file (written, not yet cut). Fails the test
 // where no step gave that.
 void leave_torn_save(const std::string& path, const std::string& old_content, const std::string& new_content);
+
+// Saves `bytes` as the whole file, whatever it holds now, through the
+// programs' one update routine: 0 or the error. `journal_path`: where the
+// old content is when it could not be put back.
+DWORD save_whole(const std::wstring& path, std::string_view bytes, std::wstring* journal_path = nullptr,
+                 const sy::kept_copy_teller& tell = {});
 
 }  // namespace sy_test

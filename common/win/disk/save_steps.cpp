@@ -1,4 +1,4 @@
-#include "common/win/save_steps.h"
+#include "common/win/disk/save_steps.h"
 
 #include "common/win/file_io.h"
 
@@ -72,6 +72,11 @@ DWORD delete_file(const std::wstring& name) { return done_or_error(step() && Del
 
 DWORD move_file(const std::wstring& from, const std::wstring& to, DWORD flags) {
   return done_or_error(step() && MoveFileExW(from.c_str(), to.c_str(), flags | MOVEFILE_WRITE_THROUGH));
+}
+
+DWORD set_vanish_on_close(HANDLE file, bool vanish) {
+  FILE_DISPOSITION_INFO disposition{BOOLEAN(vanish)};
+  return done_or_error(step() && SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition));
 }
 
 DWORD seek(HANDLE file, uint64_t offset) {

@@ -30,6 +30,10 @@ DWORD flush(HANDLE file);
 DWORD cut(HANDLE file, uint64_t size);  // sets the end of the file there
 DWORD delete_file(const std::wstring& name);
 DWORD move_file(const std::wstring& from, const std::wstring& to, DWORD flags);  // written through
+// While set, the file goes when its last handle closes, also when the
+// process is killed: a file of ours that is not whole yet is never left
+// behind. The handle needs DELETE access.
+DWORD set_vanish_on_close(HANDLE file, bool vanish);
 
 // Not steps: nothing on disk changes.
 DWORD seek(HANDLE file, uint64_t offset);
