@@ -1,10 +1,13 @@
 // A program that saves one file and nothing else, for tests that end a save
 // at a chosen step (or at a random moment) and look at what it left.
-// Usage: sy_save_driver <path> <file holding the new content> [<step>:<error>]...
+// Usage: sy_save_driver [--side-copy] <path> <file holding the new content> [<step>:<error>]...
+// With --side-copy it keeps the content as the editor's copy beside the file
+// instead of saving it.
 // An error of 0 ends the process at that step with KILLED_AT_STEP. The exit
 // code is the save's result otherwise.
 #include "common/win/gbk_text.h"
 #include "common/win/disk/save_steps.h"
+#include "common/win/disk/side_copy.h"
 #include "tests/wine/store/save_driver.h"
 
 #include <windows.h>
@@ -13,6 +16,11 @@
 #include <string>
 
 int main(int argc, char** argv) {
+  const bool side_copy = argc > 1 && std::string(argv[1]) == "--side-copy";
+  if (side_copy) {
+    --argc;
+    ++argv;
+  }
   if (argc < 3) return 87;
   const std::optional<std::string> bytes = sy_test::file_contents(argv[2]);
   if (!bytes) return 2;
@@ -22,5 +30,10 @@ int main(int argc, char** argv) {
     if (*rest != ':') return 87;
     sy::add_save_fault(step, std::strtoul(rest + 1, nullptr, 10), sy_test::KILLED_AT_STEP);
   }
-  return static_cast<int>(sy_test::save_whole(sy::wide_from_gbk(argv[1]), *bytes));
+  const std::wstring path = sy::wide_from_gbk(argv[1]);
+  if (side_copy) {
+    std::wstring copy;
+    return static_cast<int>(sy::keep_side_copy(path, *bytes, L"另存", copy));
+  }
+  return static_cast<int>(sy_test::save_whole(path, *bytes));
 }

@@ -143,6 +143,22 @@ void leave_torn_save(const std::string& path, const std::string& old_content, co
   ADD_FAILURE() << "no failing step left " << path << " torn";
 }
 
+bool there_once_released(const std::string& path) {
+  const std::wstring wide = sy::wide_from_gbk(path);
+  const ULONGLONG end = GetTickCount64() + 10000;
+  for (;;) {
+    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      CloseHandle(file);
+      return true;
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
+    if (GetTickCount64() >= end) return true;
+    Sleep(10);  // still held by the ended process's handle
+  }
+}
+
 DWORD save_whole(const std::wstring& path, std::string_view bytes, std::wstring* journal_path,
                  const sy::kept_copy_teller& tell) {
   const sy::update_result saved = sy::update_file(

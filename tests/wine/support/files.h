@@ -66,6 +66,12 @@ namespace sy_test {
 // where no step gave that.
 void leave_torn_save(const std::string& path, const std::string& old_content, const std::string& new_content);
 
+// After a process that held `path` was killed: returns once the system has
+// closed its handles (Wine closes them after the process is reported ended),
+// so that a file that vanishes with its last handle is gone. True when the
+// file is there then; a file still held after 10 s counts as there.
+bool there_once_released(const std::string& path);
+
 // Saves `bytes` as the whole file, whatever it holds now, through the
 // programs' one update routine: 0 or the error. `journal_path`: where the
 // old content is when it could not be put back.
