@@ -63,32 +63,55 @@ editor_form::~editor_form() {
 
 bool editor_form::build_editor_form(std::wstring argument, single_instance* instance) {
   file_argument = std::move(argument);
+  if (!create_main_window()) return false;
+  if (instance) instance->mark(main_window.handle());
+  main_window.move_to(RESTORED_CORNER.x, RESTORED_CORNER.y);
+  main_window.set_client_size(RESTORED_CLIENT.cx, RESTORED_CLIENT.cy);
+  ShowWindow(main_window.handle(), SW_MAXIMIZE);
+  main_window.set_font("宋体", 12);
+  add_status_bar();
+  main_window.remove_close_item();
+  add_menu_bar();
+  add_text_area();
+  // Fixed at the maximised size it has now; the sizing border it keeps
+  // (DIALOG_FRAME_STYLE) shows no sizing cursor from here on.
+  main_window.fix_size();
+
+  load_file();
+
+  main_window.clear_big_icon();
+  // Typing goes into the table from the start.
+  SetFocus(text_area.handle());
+  state = file_argument.empty() ? form_state::editing_without_file : form_state::editing;
+  return true;
+}
+
+bool editor_form::create_main_window() {
   // No close command: the only ways out are the two menu commands.
   if (!main_window.create(*this, WINDOW_CLASS, TITLE, CS_NOCLOSE, DIALOG_FRAME_STYLE, DIALOG_FRAME_EX_STYLE,
                           first_place::at(RESTORED_CORNER, RESTORED_CLIENT))) {
     return false;
   }
-  HWND window = main_window.handle();
-  if (instance) instance->mark(window);
-  main_window.move_to(RESTORED_CORNER.x, RESTORED_CORNER.y);
-  main_window.set_client_size(RESTORED_CLIENT.cx, RESTORED_CLIENT.cy);
+  edits.attach(main_window.handle(), *this);
+  return true;
+}
 
-  ShowWindow(window, SW_MAXIMIZE);
-
-  main_window.set_font("宋体", 12);
-
-  status_bar = sy::status_bar::create(window, STATUS_BAR_ID);
+void editor_form::add_status_bar() {
+  status_bar = sy::status_bar::create(main_window.handle(), STATUS_BAR_ID);
   SendMessageW(status_bar.handle(), WM_SETFONT, WPARAM(main_window.font()), FALSE);
   status_bar.set_simple(true);
   status_bar.set_simple_text(L"朔云中文文件编辑器");
+}
 
-  main_window.remove_close_item();
-
+void editor_form::add_menu_bar() {
   menu_bar = sy::menu_bar::create();
   menu_bar.add_command(SAVE_AND_EXIT_COMMAND, L"存盘退出");
   menu_bar.add_command(DISCARD_AND_EXIT_COMMAND, L"放弃退出");
-  menu_bar.attach_to(window);
+  menu_bar.attach_to(main_window.handle());
+}
 
+void editor_form::add_text_area() {
+  const HWND window = main_window.handle();
   text_area = multiline_edit::create(
       window, TEXT_AREA_ID, WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL,
       WS_EX_CLIENTEDGE);  // NOHIDESEL: a word found from the Find dialog shows while the dialog has the focus
@@ -97,91 +120,84 @@ bool editor_form::build_editor_form(std::wstring argument, single_instance* inst
   finder.attach(window, text_area);
   replacer.attach(window, text_area, finder);
   lines.attach(window, text_area);
-
-  // Fixed at the maximised size it has now; the sizing border it keeps
-  // (DIALOG_FRAME_STYLE) shows no sizing cursor from here on.
-  main_window.fix_size();
-
-  load_file();
-
-  main_window.clear_big_icon();
-
-  // Typing goes into the table from the start.
-  SetFocus(text_area.handle());
-  taking_commands = true;
-  return true;
 }
 
 void editor_form::load_file() {
   text_area.set_text(u"");
   text_area.set_limit(LARGEST_TEXT);
   if (file_argument.empty()) return;
-
-  // A copy of old content that a killed save left is named before the file
-  // is read, so the user knows where it is before anything else happens.
-  const DWORD repair_error = tell_about_kept_copies(main_window.handle(), file_argument);
-  recovery = recovery_place_for(file_argument);
-
-  DWORD error = 0;
+  edits.find_place(file_argument);
   bool recovered = false;
-  try {
-    error = show_file(repair_error, recovered);
-  } catch (const std::bad_alloc&) {
-    error = ERROR_NOT_ENOUGH_MEMORY;  // a table under the size limit that does not fit beside its copies
-  } catch (const std::length_error&) {
-    error = ERROR_NOT_ENOUGH_MEMORY;  // its UTF-16 text longer than a string can be here
-  }
+  const DWORD error = show_file_or_copy(recovered);
   // Out here every copy of a large text is freed again, so the box has room.
-  if (error != 0) {
-    text_area.set_text(u"");
-    fail_with_file_error(main_window.handle(), error, "load_file");
-  }
-  if (!recovered) {
-    // An earlier session's copy that could not be read keeps its place:
-    // this session writes no copy over it.
-    recovery_copies.begin(old_copy_waits ? recovery_place{} : recovery, new_load_id(), false, main_window.handle(),
-                          RECOVERY_WRITTEN);
-  }
-  file_loaded = true;
+  if (error != 0) fail_to_load(error);
+  if (!recovered) edits.start_unmodified();
   status_bar.set_simple_text(L"当前文件：" + file_argument);
   register_restart();
 }
 
-DWORD editor_form::show_file(DWORD repair_error, bool& recovered) {
-  size_t length = 0;
-  recovered = false;
-  {
-    file_contents file;
-    file.error = repair_error;
-    if (file.error == 0) file = read_repaired_file(file_argument);
-    DWORD error = 0;
-    // Unsaved edits of a file that is gone are still the user's: they are
-    // offered, and a save makes the file anew.
-    if (file.error == ERROR_FILE_NOT_FOUND) recovered = offer_recovery(false, error);
-    if (error != 0) return error;
-    if (recovered) return 0;
-    if (file.error != 0) return file.error;
-    // The base is made in the same pass as the text, and kept for the save.
-    loaded_text shown = text_from_file_bytes(file.bytes, &loaded_base);
-    std::string().swap(file.bytes);  // a large table: hold as few copies as possible
-    recovered = offer_recovery(true, error);  // recovered edits bring the base they were made on
-    if (error != 0) return error;
-    if (recovered) return 0;
-    tail = std::move(shown.tail);
-    // Decoded straight into memory that the text area then takes as its
-    // own: a large table is held once while it is shown, not twice.
-    const HLOCAL buffer = LocalAlloc(LMEM_MOVEABLE, (shown.text.size() + 1) * sizeof(char16_t));
-    auto* units = buffer ? static_cast<char16_t*>(LocalLock(buffer)) : nullptr;
-    if (!units) {
-      if (buffer) LocalFree(buffer);
-      return ERROR_NOT_ENOUGH_MEMORY;
-    }
-    length = cp936_codec().decode_into(shown.text, units);
-    units[length] = u'\0';  // the codec never gives U+0000: the text ends here
-    LocalUnlock(buffer);
-    std::string().swap(shown.text);
-    text_area.take_text(buffer);
+DWORD editor_form::show_file_or_copy(bool& recovered) {
+  try {
+    return show_file(recovered);
+  } catch (const std::bad_alloc&) {
+    return ERROR_NOT_ENOUGH_MEMORY;  // a table under the size limit that does not fit beside its copies
+  } catch (const std::length_error&) {
+    return ERROR_NOT_ENOUGH_MEMORY;  // its UTF-16 text longer than a string can be here
   }
+}
+
+void editor_form::fail_to_load(DWORD error) {
+  state = form_state::showing_load_error;
+  text_area.set_text(u"");
+  fail_with_file_error(main_window.handle(), error, "load_file");
+}
+
+file_contents editor_form::read_after_repair() {
+  // A copy of old content that a killed save left is named before the file
+  // is read, so the user knows where it is before anything else happens.
+  file_contents file;
+  file.error = tell_about_kept_copies(main_window.handle(), file_argument);
+  if (file.error == 0) file = read_repaired_file(file_argument);
+  return file;
+}
+
+DWORD editor_form::show_file(bool& recovered) {
+  recovered = false;
+  file_contents file = read_after_repair();
+  DWORD error = 0;
+  // Unsaved edits of a file that is gone are still the user's: they are
+  // offered, and a save makes the file anew.
+  if (file.error == ERROR_FILE_NOT_FOUND) recovered = offer_recovery(false, error);
+  if (error != 0 || recovered) return error;
+  if (file.error != 0) return file.error;
+  return show_loaded(std::move(file.bytes), recovered);
+}
+
+DWORD editor_form::show_loaded(std::string bytes, bool& recovered) {
+  // The base is made in the same pass as the text, and kept for the save.
+  loaded_text shown = text_from_file_bytes(bytes, &loaded_base);
+  std::string().swap(bytes);  // a large table: hold as few copies as possible
+  DWORD error = 0;
+  recovered = offer_recovery(true, error);  // recovered edits bring the base they were made on
+  if (error != 0 || recovered) return error;
+  tail = std::move(shown.tail);
+  return show_decoded(std::move(shown.text));
+}
+
+DWORD editor_form::show_decoded(std::string text) {
+  // Decoded straight into memory that the text area then takes as its
+  // own: a large table is held once while it is shown, not twice.
+  const HLOCAL buffer = LocalAlloc(LMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
+  auto* units = buffer ? static_cast<char16_t*>(LocalLock(buffer)) : nullptr;
+  if (!units) {
+    if (buffer) LocalFree(buffer);
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
+  const size_t length = cp936_codec().decode_into(text, units);
+  units[length] = u'\0';  // the codec never gives U+0000: the text ends here
+  LocalUnlock(buffer);
+  std::string().swap(text);
+  text_area.take_text(buffer);
   // A control that found no room for the text holds less of it, and a save
   // would cut the file short.
   if (size_t(SendMessageW(text_area.handle(), WM_GETTEXTLENGTH, 0, 0)) != length) return ERROR_NOT_ENOUGH_MEMORY;
@@ -189,7 +205,7 @@ DWORD editor_form::show_file(DWORD repair_error, bool& recovered) {
 }
 
 void editor_form::save_and_exit() {
-  if (!file_loaded) {
+  if (state == form_state::editing_without_file) {
     MessageBoxW(main_window.handle(), L"编辑器启动时没有指定文件，无法存盘。", INFORMATION, MB_OK | MB_ICONINFORMATION);
     return;
   }
@@ -205,7 +221,12 @@ void editor_form::save_and_exit() {
     report_save_failure(L"内存不足，无法存盘：", ERROR_NOT_ENOUGH_MEMORY);
     return;
   }
-  forget_recovery();
+  leave();
+}
+
+void editor_form::leave() {
+  edits.finish();
+  state = form_state::leaving;
   PostMessageW(main_window.handle(), WM_CLOSE, 0, 0);
 }
 
@@ -230,72 +251,92 @@ bool editor_form::encoded_text(std::string& text) {
   return true;
 }
 
-bool editor_form::try_to_save(std::string& text) {
+bool editor_form::try_to_save(const std::string& text) {
   // The input method writes its tables while we edit them. What the file
   // holds now is read, merged with the user's text if another program
   // changed it, and written only if the file still holds what was read; a
   // write of another program in between makes us look again.
   constexpr int LOOKS = 5;
-  bool recreate_asked = missing_at_load;  // recovered edits of a file that was gone already: saving makes it, unasked
+  bool recreate_asked = edits.recovered_file_gone();  // recovered edits of a file that was gone already: saving makes it, unasked
   for (int look = 0; look < LOOKS; ++look) {
-    // What a killed save of another program's left since the load is
-    // settled, and told, before the file is read.
-    file_contents disk;
-    disk.error = tell_about_kept_copies(main_window.handle(), file_argument);
-    if (disk.error == 0) disk = read_repaired_file(file_argument);
-    std::string joined;  // the text and the part after 0x1A, when there is such a part
-    std::string_view bytes;
-    std::optional<line_merge_result> merged;
-    std::wstring copy;
-    write_outcome outcome = write_outcome::failed;
-    if (disk.error == ERROR_FILE_NOT_FOUND) {
-      // Deleted or moved away meanwhile: saving makes it anew, but only while
-      // no other program has made it again (then it is merged as any change).
-      if (!recreate_asked && !recreate_confirmed()) return false;
-      recreate_asked = true;
-      bytes = tail.empty() ? std::string_view(text) : std::string_view(joined = text + tail);
-      outcome = write_absent(bytes);
-    } else if (disk.error == ERROR_PATH_NOT_FOUND) {
-      report_save_failure(L"文件所在的目录已经不存在，无法存盘：", disk.error);
-      return false;
-    } else if (disk.error != 0) {
-      report_save_failure(L"存盘前无法读取文件，不能确认它在打开后没有被另一个程序改过：", disk.error);
-      return false;
-    } else {
-      if (same_as_base(loaded_base, disk.bytes)) {
-        bytes = tail.empty() ? std::string_view(text) : std::string_view(joined = text + tail);
-      } else {
-        merged = merge_lines(loaded_base, disk.bytes, text, tail);
-        if (merged->conflicts > 0) {
-          if (!conflict_accepted(*merged)) return false;
-          copy = keep_copy_beside(disk.bytes);
-          if (copy.empty()) return false;
-        }
-        bytes = merged->bytes;
-      }
-      outcome = write_checked(bytes, disk.bytes);
-    }
-    if (outcome == write_outcome::failed) return false;
-    if (outcome == write_outcome::changed_meanwhile) {
-      if (!copy.empty()) DeleteFileW(copy.c_str());  // the next look keeps the newer content
-      continue;
-    }
-    if (merged) {
-      std::wstring message = L"另一个程序在你编辑时改动了这个文件：加入 " + std::to_wstring(merged->lines_added) +
-                             L" 行，删除 " + std::to_wstring(merged->lines_removed) + L" 行。";
-      if (copy.empty()) {
-        message += L"这些改动和你的修改都已存盘。";
-      } else {
-        message += L"\r\n两边都改了的地方以你的修改为准，其他改动都已存盘。\r\n文件存盘前的内容另存在：\r\n" + copy;
-      }
-      MessageBoxW(main_window.handle(), message.c_str(), INFORMATION, MB_OK | MB_ICONINFORMATION);
-    }
-    return true;
+    const write_outcome outcome = save_once(text, recreate_asked);
+    if (outcome != write_outcome::changed_meanwhile) return outcome == write_outcome::written;
   }
+  tell_file_keeps_changing();
+  return false;
+}
+
+editor_form::write_outcome editor_form::save_once(const std::string& text, bool& recreate_asked) {
+  // What a killed save of another program's left since the load is
+  // settled, and told, before the file is read.
+  const file_contents disk = read_after_repair();
+  if (disk.error == ERROR_FILE_NOT_FOUND) return save_anew(text, recreate_asked);
+  if (disk.error != 0) {
+    report_read_failure(disk.error);
+    return write_outcome::failed;
+  }
+  return save_over(text, disk.bytes);
+}
+
+editor_form::write_outcome editor_form::save_anew(const std::string& text, bool& recreate_asked) {
+  // Deleted or moved away meanwhile: saving makes it anew, but only while
+  // no other program has made it again (then it is merged as any change).
+  if (!recreate_asked && !recreate_confirmed()) return write_outcome::failed;
+  recreate_asked = true;
+  std::string joined;
+  return write_absent(with_tail(text, joined));
+}
+
+editor_form::write_outcome editor_form::save_over(const std::string& text, const std::string& disk) {
+  if (same_as_base(loaded_base, disk)) {
+    std::string joined;
+    return write_checked(with_tail(text, joined), disk);
+  }
+  return save_merged(merge_lines(loaded_base, disk, text, tail), disk);
+}
+
+editor_form::write_outcome editor_form::save_merged(const line_merge_result& merged, const std::string& disk) {
+  std::wstring copy;
+  if (merged.conflicts > 0) {
+    if (!conflict_accepted(merged)) return write_outcome::failed;
+    copy = keep_copy_beside(disk);
+    if (copy.empty()) return write_outcome::failed;
+  }
+  const write_outcome outcome = write_checked(merged.bytes, disk);
+  if (outcome == write_outcome::changed_meanwhile && !copy.empty()) {
+    DeleteFileW(copy.c_str());  // the next look keeps the newer content
+  }
+  if (outcome == write_outcome::written) tell_merged(merged, copy);
+  return outcome;
+}
+
+std::string_view editor_form::with_tail(const std::string& text, std::string& joined) const {
+  return tail.empty() ? std::string_view(text) : std::string_view(joined = text + tail);
+}
+
+void editor_form::report_read_failure(DWORD error) {
+  if (error == ERROR_PATH_NOT_FOUND) {
+    report_save_failure(L"文件所在的目录已经不存在，无法存盘：", error);
+  } else {
+    report_save_failure(L"存盘前无法读取文件，不能确认它在打开后没有被另一个程序改过：", error);
+  }
+}
+
+void editor_form::tell_merged(const line_merge_result& merged, const std::wstring& copy) {
+  std::wstring message = L"另一个程序在你编辑时改动了这个文件：加入 " + std::to_wstring(merged.lines_added) +
+                         L" 行，删除 " + std::to_wstring(merged.lines_removed) + L" 行。";
+  if (copy.empty()) {
+    message += L"这些改动和你的修改都已存盘。";
+  } else {
+    message += L"\r\n两边都改了的地方以你的修改为准，其他改动都已存盘。\r\n文件存盘前的内容另存在：\r\n" + copy;
+  }
+  MessageBoxW(main_window.handle(), message.c_str(), INFORMATION, MB_OK | MB_ICONINFORMATION);
+}
+
+void editor_form::tell_file_keeps_changing() {
   MessageBoxW(main_window.handle(),
               L"另一个程序一直在改动这个文件，这次没能存盘。\r\n编辑的内容都还在，稍后可以再选“存盘退出”。", INFORMATION,
               MB_OK | MB_ICONWARNING);
-  return false;
 }
 
 editor_form::write_outcome editor_form::write_absent(std::string_view bytes) {
@@ -368,33 +409,48 @@ bool editor_form::conflict_accepted(const line_merge_result& merged) {
   return false;
 }
 
-std::wstring editor_form::keep_copy_beside(std::string_view bytes) {
+namespace {
+
+// ".另存-20261213-233000": the name a conflict copy adds to the file's, from the local time.
+std::wstring conflict_copy_stamp() {
   SYSTEMTIME now{};
   GetLocalTime(&now);
   wchar_t stamp[40];
   std::swprintf(stamp, sizeof stamp / sizeof *stamp, L".另存-%04u%02u%02u-%02u%02u%02u", now.wYear, now.wMonth,
                 now.wDay, now.wHour, now.wMinute, now.wSecond);
+  return stamp;
+}
+
+// Writes `bytes` to a new file `name`, never over one that exists
+// (ERROR_FILE_EXISTS then); one that could not be written whole is removed.
+DWORD write_new_file(const std::wstring& name, std::string_view bytes) {
+  file_handle file(
+      CreateFileW(file_api_path(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return GetLastError();
+  DWORD error = write_all(file.get(), bytes.data(), bytes.size());
+  if (error == 0 && !FlushFileBuffers(file.get())) error = GetLastError();
+  if (!CloseHandle(file.release()) && error == 0) error = GetLastError();
+  if (error != 0) DeleteFileW(file_api_path(name).c_str());
+  return error;
+}
+
+// Named in full in the box, wherever the editor was started.
+std::wstring named_in_full(const std::wstring& name) {
+  std::wstring full;
+  return full_path(name, full) == 0 ? full : name;
+}
+
+}  // namespace
+
+std::wstring editor_form::keep_copy_beside(std::string_view bytes) {
+  const std::wstring stamp = conflict_copy_stamp();
   DWORD error = 0;
   for (int n = 1; n < 100; ++n) {
     // Never over another copy, even one made in the same second.
     const std::wstring name = file_argument + stamp + (n == 1 ? std::wstring() : L"-" + std::to_wstring(n));
-    file_handle file(
-        CreateFileW(file_api_path(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) {
-      error = GetLastError();
-      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
-      break;
-    }
-    error = write_all(file.get(), bytes.data(), bytes.size());
-    if (error == 0 && !FlushFileBuffers(file.get())) error = GetLastError();
-    if (!CloseHandle(file.release()) && error == 0) error = GetLastError();
-    if (error == 0) {
-      // Named in full in the box, wherever the editor was started.
-      std::wstring full;
-      return full_path(name, full) == 0 ? full : name;
-    }
-    DeleteFileW(file_api_path(name).c_str());
-    break;
+    error = write_new_file(name, bytes);
+    if (error == 0) return named_in_full(name);
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
   }
   report_save_failure(L"无法在文件旁边另存它现在的内容，所以没有存盘：", error);
   return {};
@@ -403,8 +459,7 @@ std::wstring editor_form::keep_copy_beside(std::string_view bytes) {
 void editor_form::discard_and_exit() {
   if (MessageBoxW(main_window.handle(), L"文件尚未保存，确认放弃退出吗？    \r", INFORMATION, MB_YESNO | MB_ICONINFORMATION) ==
       IDYES) {
-    forget_recovery();
-    PostMessageW(main_window.handle(), WM_CLOSE, 0, 0);
+    leave();
   }
 }
 
@@ -459,7 +514,7 @@ void editor_form::refuse_pairing_stand_in(size_t index, size_t line, char16_t st
 void editor_form::on_command(unsigned id) {
   // Under the load error box the window is still empty: a save there would
   // replace the file with nothing.
-  if (!taking_commands) return;
+  if (!takes_commands()) return;
   switch (id) {
     case SAVE_AND_EXIT_COMMAND: save_and_exit(); break;
     case DISCARD_AND_EXIT_COMMAND: discard_and_exit(); break;
@@ -473,13 +528,7 @@ bool editor_form::handle_message(UINT message, WPARAM wparam, LPARAM lparam, LRE
     return true;
   }
   switch (message) {
-    case WM_COMMAND:
-      if (lparam != 0) {  // a control's notification, not a menu command
-        if (HWND(lparam) == text_area.handle() && HIWORD(wparam) == EN_CHANGE) on_text_changed();
-        return false;
-      }
-      on_command(LOWORD(wparam));
-      return true;
+    case WM_COMMAND: return on_command_message(wparam, lparam);
     case WM_SIZE: on_size(); return true;
     case WM_DPICHANGED:
       // The window and its own font have followed already; the text's font is ours.
@@ -491,21 +540,33 @@ bool editor_form::handle_message(UINT message, WPARAM wparam, LPARAM lparam, LRE
       // window; the caret and any selection belong in the text.
       if (text_area.handle()) SetFocus(text_area.handle());
       return true;
-    case WM_TIMER: write_recovery_copy(); return true;
-    case RECOVERY_WRITTEN: on_recovery_written(DWORD(wparam)); return true;
+    case WM_TIMER: edits.on_pause(); return true;
+    case RECOVERY_WRITTEN: edits.on_copy_written(DWORD(wparam)); return true;
     case WM_QUERYENDSESSION:
-      on_query_end_session();
+      edits.on_query_end_session();
       result = TRUE;
       return true;
     case WM_ENDSESSION: on_end_session(wparam != 0, lparam); return true;
-    case WM_DESTROY:
-      // Closed from outside: what was typed is kept as after a kill, only
-      // without losing the last seconds.
-      write_copy_before_leaving(INFINITE);
-      PostQuitMessage(0);
-      return true;
+    case WM_DESTROY: on_destroy(); return true;
   }
   return false;
+}
+
+bool editor_form::on_command_message(WPARAM wparam, LPARAM lparam) {
+  if (lparam != 0) {  // a control's notification, not a menu command
+    if (HWND(lparam) == text_area.handle() && HIWORD(wparam) == EN_CHANGE) on_text_changed();
+    return false;
+  }
+  on_command(LOWORD(wparam));
+  return true;
+}
+
+void editor_form::on_destroy() {
+  state = form_state::leaving;
+  // Closed from outside: what was typed is kept as after a kill, only
+  // without losing the last seconds.
+  edits.write_before_leaving(INFINITE);
+  PostQuitMessage(0);
 }
 
 void editor_form::set_text_font() {
