@@ -65,32 +65,55 @@ editor_form::~editor_form() {
 
 bool editor_form::build_editor_form(std::wstring argument, single_instance* instance) {
   file_argument = std::move(argument);
+  if (!create_main_window()) return false;
+  if (instance) instance->mark(main_window.handle());
+  main_window.move_to(RESTORED_CORNER.x, RESTORED_CORNER.y);
+  main_window.set_client_size(RESTORED_CLIENT.cx, RESTORED_CLIENT.cy);
+  ShowWindow(main_window.handle(), SW_MAXIMIZE);
+  main_window.set_font("宋体", 12);
+  add_status_bar();
+  main_window.remove_close_item();
+  add_menu_bar();
+  add_text_area();
+  // Fixed at the maximised size it has now; the sizing border it keeps
+  // (DIALOG_FRAME_STYLE) shows no sizing cursor from here on.
+  main_window.fix_size();
+
+  load_file();
+
+  main_window.clear_big_icon();
+  // Typing goes into the table from the start.
+  SetFocus(text_area.handle());
+  state = file_argument.empty() ? form_state::editing_without_file : form_state::editing;
+  return true;
+}
+
+bool editor_form::create_main_window() {
   // No close command: the only ways out are the two menu commands.
   if (!main_window.create(*this, WINDOW_CLASS, TITLE, CS_NOCLOSE, DIALOG_FRAME_STYLE, DIALOG_FRAME_EX_STYLE,
                           first_place::at(RESTORED_CORNER, RESTORED_CLIENT))) {
     return false;
   }
-  HWND window = main_window.handle();
-  if (instance) instance->mark(window);
-  main_window.move_to(RESTORED_CORNER.x, RESTORED_CORNER.y);
-  main_window.set_client_size(RESTORED_CLIENT.cx, RESTORED_CLIENT.cy);
+  edits.attach(main_window.handle(), *this);
+  return true;
+}
 
-  ShowWindow(window, SW_MAXIMIZE);
-
-  main_window.set_font("宋体", 12);
-
-  status_bar = sy::status_bar::create(window, STATUS_BAR_ID);
+void editor_form::add_status_bar() {
+  status_bar = sy::status_bar::create(main_window.handle(), STATUS_BAR_ID);
   SendMessageW(status_bar.handle(), WM_SETFONT, WPARAM(main_window.font()), FALSE);
   status_bar.set_simple(true);
   status_bar.set_simple_text(L"朔云中文文件编辑器");
+}
 
-  main_window.remove_close_item();
-
+void editor_form::add_menu_bar() {
   menu_bar = sy::menu_bar::create();
   menu_bar.add_command(SAVE_AND_EXIT_COMMAND, L"存盘退出");
   menu_bar.add_command(DISCARD_AND_EXIT_COMMAND, L"放弃退出");
-  menu_bar.attach_to(window);
+  menu_bar.attach_to(main_window.handle());
+}
 
+void editor_form::add_text_area() {
+  const HWND window = main_window.handle();
   text_area = multiline_edit::create(
       window, TEXT_AREA_ID, WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL,
       WS_EX_CLIENTEDGE);  // NOHIDESEL: a word found from the Find dialog shows while the dialog has the focus
@@ -99,88 +122,81 @@ bool editor_form::build_editor_form(std::wstring argument, single_instance* inst
   finder.attach(window, text_area);
   replacer.attach(window, text_area, finder);
   lines.attach(window, text_area);
-
-  // Fixed at the maximised size it has now; the sizing border it keeps
-  // (DIALOG_FRAME_STYLE) shows no sizing cursor from here on.
-  main_window.fix_size();
-
-  load_file();
-
-  main_window.clear_big_icon();
-
-  // Typing goes into the table from the start.
-  SetFocus(text_area.handle());
-  taking_commands = true;
-  return true;
 }
 
 void editor_form::load_file() {
   text_area.set_text(u"");
   text_area.set_limit(LARGEST_TEXT);
   if (file_argument.empty()) return;
-
-  recovery = recovery_place_for(file_argument);
-
-  DWORD error = 0;
+  edits.find_place(file_argument);
   bool recovered = false;
-  try {
-    error = show_file(recovered);
-  } catch (const std::bad_alloc&) {
-    error = ERROR_NOT_ENOUGH_MEMORY;  // a table under the size limit that does not fit beside its copies
-  } catch (const std::length_error&) {
-    error = ERROR_NOT_ENOUGH_MEMORY;  // its UTF-16 text longer than a string can be here
-  }
+  const DWORD error = show_file_or_copy(recovered);
   // Out here every copy of a large text is freed again, so the box has room.
-  if (error != 0) {
-    text_area.set_text(u"");
-    fail_with_file_error(main_window.handle(), error, "load_file");
-  }
-  if (!recovered) {
-    // An earlier session's copy that could not be read keeps its place:
-    // this session writes no copy over it.
-    recovery_copies.begin(old_copy_waits ? recovery_place{} : recovery, new_load_id(), false, main_window.handle(),
-                          RECOVERY_WRITTEN);
-  }
-  file_loaded = true;
+  if (error != 0) fail_to_load(error);
+  if (!recovered) edits.start_unmodified();
   status_bar.set_simple_text(L"当前文件：" + file_argument);
   register_restart();
 }
 
-DWORD editor_form::show_file(bool& recovered) {
-  size_t length = 0;
-  recovered = false;
-  {
-    // A copy of old content that a killed save left is named before the file
-    // is read, so the user knows where it is before anything else happens.
-    file_read file = repair_then_read(file_argument, read_sharing::others_read, kept_copy_box(main_window.handle()));
-    DWORD error = 0;
-    // Unsaved edits of a file that is gone are still the user's: they are
-    // offered, and a save makes the file anew.
-    if (file.error == ERROR_FILE_NOT_FOUND) recovered = offer_recovery(false, error);
-    if (error != 0) return error;
-    if (recovered) return 0;
-    if (file.error != 0) return file.error;
-    // The base is made in the same pass as the text, and kept for the save.
-    loaded_text shown = text_from_file_bytes(file.bytes, &loaded_base);
-    std::string().swap(file.bytes);  // a large table: hold as few copies as possible
-    recovered = offer_recovery(true, error);  // recovered edits bring the base they were made on
-    if (error != 0) return error;
-    if (recovered) return 0;
-    tail = std::move(shown.tail);
-    // Decoded straight into memory that the text area then takes as its
-    // own: a large table is held once while it is shown, not twice.
-    const HLOCAL buffer = LocalAlloc(LMEM_MOVEABLE, (shown.text.size() + 1) * sizeof(char16_t));
-    auto* units = buffer ? static_cast<char16_t*>(LocalLock(buffer)) : nullptr;
-    if (!units) {
-      if (buffer) LocalFree(buffer);
-      return ERROR_NOT_ENOUGH_MEMORY;
-    }
-    length = cp936_codec().decode_into(shown.text, units);
-    units[length] = u'\0';  // the codec never gives U+0000: the text ends here
-    LocalUnlock(buffer);
-    std::string().swap(shown.text);
-    text_area.take_text(buffer);
+DWORD editor_form::show_file_or_copy(bool& recovered) {
+  try {
+    return show_file(recovered);
+  } catch (const std::bad_alloc&) {
+    return ERROR_NOT_ENOUGH_MEMORY;  // a table under the size limit that does not fit beside its copies
+  } catch (const std::length_error&) {
+    return ERROR_NOT_ENOUGH_MEMORY;  // its UTF-16 text longer than a string can be here
   }
+}
+
+void editor_form::fail_to_load(DWORD error) {
+  state = form_state::showing_load_error;
+  text_area.set_text(u"");
+  fail_with_file_error(main_window.handle(), error, "load_file");
+}
+
+file_read editor_form::read_after_repair() {
+  // A copy of old content that a killed save left is named before the file
+  // is read, so the user knows where it is before anything else happens.
+  return repair_then_read(file_argument, read_sharing::others_read, kept_copy_box(main_window.handle()));
+}
+
+DWORD editor_form::show_file(bool& recovered) {
+  recovered = false;
+  file_read file = read_after_repair();
+  DWORD error = 0;
+  // Unsaved edits of a file that is gone are still the user's: they are
+  // offered, and a save makes the file anew.
+  if (file.error == ERROR_FILE_NOT_FOUND) recovered = offer_recovery(false, error);
+  if (error != 0 || recovered) return error;
+  if (file.error != 0) return file.error;
+  return show_loaded(std::move(file.bytes), recovered);
+}
+
+DWORD editor_form::show_loaded(std::string bytes, bool& recovered) {
+  // The base is made in the same pass as the text, and kept for the save.
+  loaded_text shown = text_from_file_bytes(bytes, &loaded_base);
+  std::string().swap(bytes);  // a large table: hold as few copies as possible
+  DWORD error = 0;
+  recovered = offer_recovery(true, error);  // recovered edits bring the base they were made on
+  if (error != 0 || recovered) return error;
+  tail = std::move(shown.tail);
+  return show_decoded(std::move(shown.text));
+}
+
+DWORD editor_form::show_decoded(std::string text) {
+  // Decoded straight into memory that the text area then takes as its
+  // own: a large table is held once while it is shown, not twice.
+  const HLOCAL buffer = LocalAlloc(LMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
+  auto* units = buffer ? static_cast<char16_t*>(LocalLock(buffer)) : nullptr;
+  if (!units) {
+    if (buffer) LocalFree(buffer);
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
+  const size_t length = cp936_codec().decode_into(text, units);
+  units[length] = u'\0';  // the codec never gives U+0000: the text ends here
+  LocalUnlock(buffer);
+  std::string().swap(text);
+  text_area.take_text(buffer);
   // A control that found no room for the text holds less of it, and a save
   // would cut the file short.
   if (size_t(SendMessageW(text_area.handle(), WM_GETTEXTLENGTH, 0, 0)) != length) return ERROR_NOT_ENOUGH_MEMORY;
@@ -188,7 +204,7 @@ DWORD editor_form::show_file(bool& recovered) {
 }
 
 void editor_form::save_and_exit() {
-  if (!file_loaded) {
+  if (state == form_state::editing_without_file) {
     MessageBoxW(main_window.handle(), L"编辑器启动时没有指定文件，无法存盘。", INFORMATION, MB_OK | MB_ICONINFORMATION);
     return;
   }
@@ -204,7 +220,12 @@ void editor_form::save_and_exit() {
     report_save_failure(L"内存不足，无法存盘：", ERROR_NOT_ENOUGH_MEMORY);
     return;
   }
-  forget_recovery();
+  leave();
+}
+
+void editor_form::leave() {
+  edits.finish();
+  state = form_state::leaving;
   PostMessageW(main_window.handle(), WM_CLOSE, 0, 0);
 }
 
@@ -229,74 +250,73 @@ bool editor_form::encoded_text(std::string& text) {
   return true;
 }
 
-bool editor_form::try_to_save(std::string& text) {
+bool editor_form::try_to_save(const std::string& text) {
   // The input method writes its tables while we edit them. What the file
   // holds now is read, merged with the user's text if another program
   // changed it, and written only if the file still holds what was read; a
   // write of another program in between makes us look again.
   save_attempt attempt;
-  attempt.recreate_asked = missing_at_load;  // recovered edits of a file that was gone already: saving makes it, unasked
-  const update_result saved =
-      update_file(file_argument, read_sharing::others_read,
-                  [&](const file_read& now) { return content_to_save(now, text, attempt); },
-                  kept_copy_box(main_window.handle()));
-  if (!attempt.copy_error_told && !report_update_failure(saved)) return false;
-  if (attempt.copy_error_told || !saved.written) return false;
+  attempt.recreate_asked = edits.recovered_file_gone();  // recovered edits of a file that was gone already: saving makes it, unasked
+  const update_result saved = update_file(
+      file_argument, read_sharing::others_read,
+      [&](const file_read& now) { return content_to_save(now, text, attempt); }, kept_copy_box(main_window.handle()));
+  if (!saved.written) {
+    if (!attempt.told) report_update_failure(saved);
+    return false;
+  }
   notify_reload(file_argument);
   if (attempt.merged) tell_merged(*attempt.merged, attempt.copy);
   return true;
 }
 
 new_content editor_form::content_to_save(const file_read& now, const std::string& text, save_attempt& attempt) {
-  new_content content;
   attempt.merged.reset();
   attempt.copy.clear();
   if (now.missing()) {
     // Deleted or moved away meanwhile: saving makes it anew, but only while
     // no other program has made it again (then it is merged as any change).
-    if (!attempt.recreate_asked && !recreate_confirmed()) return content.cancel = true, content;
+    if (!attempt.recreate_asked && !recreate_confirmed()) return declined(attempt);
     attempt.recreate_asked = true;
-    content.bytes = text + tail;
-    return content;
+    return {false, with_tail(text), {}};
   }
-  if (same_as_base(loaded_base, now.bytes)) {
-    content.bytes = text + tail;
-    return content;
-  }
+  if (same_as_base(loaded_base, now.bytes)) return {false, with_tail(text), {}};
   attempt.merged = merge_lines(loaded_base, now.bytes, text, tail);
   if (attempt.merged->conflicts > 0) {
-    if (!conflict_accepted(*attempt.merged)) return content.cancel = true, content;
+    if (!conflict_accepted(*attempt.merged)) return declined(attempt);
     // The file's content as read stays beside it, before it is saved over.
     if (const DWORD error = keep_side_copy(file_argument, now.bytes, CONFLICT_COPY_MARK, attempt.copy)) {
       report_save_failure(L"无法另存文件现在的内容，所以没有存盘：", error);
-      attempt.copy_error_told = true;
-      return content.cancel = true, content;
+      return declined(attempt);
     }
-    content.side_copy = attempt.copy;
   }
-  content.bytes = std::move(attempt.merged->bytes);
+  return {false, std::move(attempt.merged->bytes), attempt.copy};
+}
+
+new_content editor_form::declined(save_attempt& attempt) {
+  attempt.told = true;  // the user declined, or was told why not
+  new_content content;
+  content.cancel = true;
   return content;
 }
 
-bool editor_form::report_update_failure(const update_result& saved) {
+std::string editor_form::with_tail(const std::string& text) const { return tail.empty() ? text : text + tail; }
+
+void editor_form::report_update_failure(const update_result& saved) {
   if (saved.kept_changing) {
-    MessageBoxW(main_window.handle(),
-                L"另一个程序一直在改动这个文件，这次没能存盘。\r\n编辑的内容都还在，稍后可以再选“存盘退出”。",
-                INFORMATION, MB_OK | MB_ICONWARNING);
-    return false;
-  }
-  if (saved.failed == update_result::step::read) {
-    report_save_failure(saved.error == ERROR_PATH_NOT_FOUND
-                            ? L"文件所在的目录已经不存在，无法存盘："
-                            : L"存盘前无法读取文件，不能确认它在打开后没有被另一个程序改过：",
-                        saved.error);
-    return false;
-  }
-  if (saved.failed == update_result::step::write) {
+    tell_file_keeps_changing();
+  } else if (saved.failed == update_result::step::read) {
+    report_read_failure(saved.error);
+  } else if (saved.failed == update_result::step::write) {
     report_save_failure(L"无法写入文件：", saved.error, saved.journal_path);
-    return false;
   }
-  return true;
+}
+
+void editor_form::report_read_failure(DWORD error) {
+  if (error == ERROR_PATH_NOT_FOUND) {
+    report_save_failure(L"文件所在的目录已经不存在，无法存盘：", error);
+  } else {
+    report_save_failure(L"存盘前无法读取文件，不能确认它在打开后没有被另一个程序改过：", error);
+  }
 }
 
 void editor_form::tell_merged(const line_merge_result& merged, const std::wstring& copy) {
@@ -308,6 +328,12 @@ void editor_form::tell_merged(const line_merge_result& merged, const std::wstrin
     message += L"\r\n两边都改了的地方以你的修改为准，其他改动都已存盘。\r\n文件存盘前的内容另存在：\r\n" + copy;
   }
   MessageBoxW(main_window.handle(), message.c_str(), INFORMATION, MB_OK | MB_ICONINFORMATION);
+}
+
+void editor_form::tell_file_keeps_changing() {
+  MessageBoxW(main_window.handle(),
+              L"另一个程序一直在改动这个文件，这次没能存盘。\r\n编辑的内容都还在，稍后可以再选“存盘退出”。", INFORMATION,
+              MB_OK | MB_ICONWARNING);
 }
 
 void editor_form::notify_reload(const std::wstring& name) {
@@ -357,8 +383,7 @@ bool editor_form::conflict_accepted(const line_merge_result& merged) {
 void editor_form::discard_and_exit() {
   if (MessageBoxW(main_window.handle(), L"文件尚未保存，确认放弃退出吗？    \r", INFORMATION, MB_YESNO | MB_ICONINFORMATION) ==
       IDYES) {
-    forget_recovery();
-    PostMessageW(main_window.handle(), WM_CLOSE, 0, 0);
+    leave();
   }
 }
 
@@ -413,7 +438,7 @@ void editor_form::refuse_pairing_stand_in(size_t index, size_t line, char16_t st
 void editor_form::on_command(unsigned id) {
   // Under the load error box the window is still empty: a save there would
   // replace the file with nothing.
-  if (!taking_commands) return;
+  if (!takes_commands()) return;
   switch (id) {
     case SAVE_AND_EXIT_COMMAND: save_and_exit(); break;
     case DISCARD_AND_EXIT_COMMAND: discard_and_exit(); break;
@@ -427,13 +452,7 @@ bool editor_form::handle_message(UINT message, WPARAM wparam, LPARAM lparam, LRE
     return true;
   }
   switch (message) {
-    case WM_COMMAND:
-      if (lparam != 0) {  // a control's notification, not a menu command
-        if (HWND(lparam) == text_area.handle() && HIWORD(wparam) == EN_CHANGE) on_text_changed();
-        return false;
-      }
-      on_command(LOWORD(wparam));
-      return true;
+    case WM_COMMAND: return on_command_message(wparam, lparam);
     case WM_SIZE: on_size(); return true;
     case WM_DPICHANGED:
       // The window and its own font have followed already; the text's font is ours.
@@ -445,21 +464,33 @@ bool editor_form::handle_message(UINT message, WPARAM wparam, LPARAM lparam, LRE
       // window; the caret and any selection belong in the text.
       if (text_area.handle()) SetFocus(text_area.handle());
       return true;
-    case WM_TIMER: write_recovery_copy(); return true;
-    case RECOVERY_WRITTEN: on_recovery_written(DWORD(wparam)); return true;
+    case WM_TIMER: edits.on_pause(); return true;
+    case RECOVERY_WRITTEN: edits.on_copy_written(DWORD(wparam)); return true;
     case WM_QUERYENDSESSION:
-      on_query_end_session();
+      edits.on_query_end_session();
       result = TRUE;
       return true;
     case WM_ENDSESSION: on_end_session(wparam != 0, lparam); return true;
-    case WM_DESTROY:
-      // Closed from outside: what was typed is kept as after a kill, only
-      // without losing the last seconds.
-      write_copy_before_leaving(INFINITE);
-      PostQuitMessage(0);
-      return true;
+    case WM_DESTROY: on_destroy(); return true;
   }
   return false;
+}
+
+bool editor_form::on_command_message(WPARAM wparam, LPARAM lparam) {
+  if (lparam != 0) {  // a control's notification, not a menu command
+    if (HWND(lparam) == text_area.handle() && HIWORD(wparam) == EN_CHANGE) on_text_changed();
+    return false;
+  }
+  on_command(LOWORD(wparam));
+  return true;
+}
+
+void editor_form::on_destroy() {
+  state = form_state::leaving;
+  // Closed from outside: what was typed is kept as after a kill, only
+  // without losing the last seconds.
+  edits.write_before_leaving(INFINITE);
+  PostQuitMessage(0);
 }
 
 void editor_form::set_text_font() {

@@ -4,7 +4,7 @@
 // on "存盘退出" and tells the input method to read it again.
 
 #include "editor/core/line_merge.h"
-#include "editor/recovery_win.h"
+#include "editor/unsaved_edits.h"
 #include "editor/go_to_line_win.h"
 #include "editor/text_finder_win.h"
 #include "editor/text_replacer_win.h"
@@ -26,10 +26,16 @@ struct file_read;
 struct new_content;
 struct update_result;
 
-// The copies' thread reports each write with this message (wparam: the error, 0 when written).
-constexpr UINT RECOVERY_WRITTEN = WM_APP + 1;
+// The form's lifecycle.
+enum class form_state {
+  building,              // the window is made and the file read; the load's boxes may be up: no commands, no changes
+  editing,               // the file, or recovered edits of it, is shown: commands and changes are taken
+  editing_without_file,  // started with no file: typing is taken, a save is refused
+  showing_load_error,    // the file could not be shown: its box is up, and the program ends after it
+  leaving,               // saved, given up or closed: no more commands
+};
 
-struct editor_form : message_handler {
+struct editor_form : message_handler, private edited_text {
   top_window main_window;
   sy::menu_bar menu_bar;
   multiline_edit text_area;
@@ -45,22 +51,9 @@ struct editor_form : message_handler {
   // save merge against the new one.
   merge_base loaded_base;
   HFONT text_font = nullptr;  // the text area's own font, freed with the form
-  bool file_loaded = false;      // the file was read: only then is there something to save to
-  bool taking_commands = false;  // once built and loaded; never while a load error is shown
-
-  // Unsaved edits (editor_recovery.cpp). The text counts as modified from the
-  // first change after it was loaded, or once recovered edits are put in;
-  // a few seconds after the last change a recovery copy keeps it outside the
-  // file, until a save or a confirmed discard removes it.
-  bool modified = false;
-  bool copy_current = true;      // the newest change is in the recovery copy, or on its way there
-  bool told_copy_failure = false;  // a copy that could not be written is told once
-  bool old_copy_waits = false;   // an earlier session's copy could not be read: it waits, this one writes none
-  bool missing_at_load = false;  // recovered edits of a file that did not exist: saving creates it
-  bool leaving = false;          // saved or discarded: the edits need no copy any more
-  bool blocking_shutdown = false;
-  recovery_place recovery;
-  recovery_writer recovery_copies;
+  form_state state = form_state::building;
+  // After the text, its tail and its base: the copies' thread reads those.
+  unsaved_edits edits;
 
   editor_form() = default;
   editor_form(const editor_form&) = delete;
@@ -90,11 +83,6 @@ struct editor_form : message_handler {
   // (ERROR_NOT_ENOUGH_MEMORY), a load error; the copy stays.
   bool offer_recovery(bool file_exists, DWORD& error);
   void on_text_changed();
-  void write_recovery_copy();  // the text as it is now, written on the copies' own thread
-  void on_recovery_written(DWORD error);
-  void write_copy_before_leaving(DWORD timeout_ms);
-  void forget_recovery();      // the edits are saved or given up
-  void on_query_end_session();
   void on_end_session(bool ending, LPARAM how);
   void register_restart() const;
 
@@ -107,36 +95,62 @@ struct editor_form : message_handler {
   }
 
  private:
-  // The file, or recovered edits of it, into the text area: the system's
-  // error number, 0 when it shows. The file is read after the repair of a
-  // killed save, and only when that repair could check it.
+  bool create_main_window();
+  void add_status_bar();
+  void add_menu_bar();
+  void add_text_area();
+  // The load's steps: the file, or recovered edits of it, into the text
+  // area; the system's error number, 0 when it shows.
+  DWORD show_file_or_copy(bool& recovered);
   DWORD show_file(bool& recovered);
-  void tell_copy_unreadable(DWORD error);
+  DWORD show_loaded(std::string bytes, bool& recovered);
+  DWORD show_decoded(std::string text);
+  [[noreturn]] void fail_to_load(DWORD error);
+  // The file as it is now, after the repair of a killed save, which is told
+  // first: the file is read only after a repair that could check it.
+  file_read read_after_repair();
+  bool recovery_accepted(const found_recovery& found, const merge_base& base, bool file_exists);
+  DWORD take_recovered(found_recovery& found, merge_base base, bool file_exists);
+  // edited_text, for the copies
+  size_t length_in_units() override;
+  recovery_snapshot snapshot(const recovery_place& place, std::string buffer) override;
+  std::string base_payload() override;
+
   // The text as GBK; false when it holds what GBK cannot (said where).
   bool encoded_text(std::string& text);
-  // One save: read, merge, write, again while another program writes in
-  // between. False when it ended without closing (said why).
-  bool try_to_save(std::string& text);
-  // What one try of a save found and kept.
+  // Saves, looking again while another program writes the file meanwhile.
+  // False when it ended without closing (said why).
+  bool try_to_save(const std::string& text);
+  // What one look of a save found and kept.
   struct save_attempt {
     bool recreate_asked = false;  // the user agreed to make the missing file anew
-    bool copy_error_told = false;
+    bool told = false;            // the user declined, or a box said why not
     std::optional<line_merge_result> merged;  // another program's change, merged
     std::wstring copy;                        // the file's content before the save, kept beside it
   };
-  // The bytes to write over the file as read now; cancelled when the user
+  // The bytes to write over the file as read now: the text, merged with
+  // another program's change when there was one. Cancelled when the user
   // declines (a conflict, a file to make anew) or the side copy fails.
   new_content content_to_save(const file_read& now, const std::string& text, save_attempt& attempt);
-  bool report_update_failure(const update_result& saved);  // false when it told a failure
-  void tell_merged(const line_merge_result& merged, const std::wstring& copy);
+  static new_content declined(save_attempt& attempt);
+  // `text` with the bytes after 0x1A that were not shown.
+  std::string with_tail(const std::string& text) const;
+  void report_update_failure(const update_result& saved);
   void notify_reload(const std::wstring& name);
+  void report_read_failure(DWORD error);
   bool recreate_confirmed();
   bool conflict_accepted(const line_merge_result& merged);
+  void tell_merged(const line_merge_result& merged, const std::wstring& copy);
+  void tell_file_keeps_changing();
   void refuse_unencodable(size_t index, size_t line, char32_t code_point);
   // A stray lead byte's stand-in at `index` that `next` would complete to `paired` on saving.
   void refuse_pairing_stand_in(size_t index, size_t line, char16_t stand_in, char16_t next, char16_t paired);
   // `journal_path`: where the old content is when it could not be put back.
   void report_save_failure(const wchar_t* what, DWORD error, const std::wstring& journal_path = {});
+  void leave();  // after a save or a discard: the copies go, then the window
+  bool on_command_message(WPARAM wparam, LPARAM lparam);
+  void on_destroy();
+  bool takes_commands() const { return state == form_state::editing || state == form_state::editing_without_file; }
 };
 
 }  // namespace sy

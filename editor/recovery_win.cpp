@@ -76,6 +76,15 @@ std::optional<recovery_copy> read_copy(const std::wstring& path, recovery_part p
   return copy;
 }
 
+// The copies' folder and its parent, when they are not there yet.
+void make_copies_folder(const recovery_place& place) {
+  CreateDirectoryW(place.folder.substr(0, place.folder.rfind(L'\\')).c_str(), nullptr);
+  CreateDirectoryW(place.folder.c_str(), nullptr);
+}
+
+// One copy, written whole beside its name and renamed over the last one.
+DWORD write_copy(const std::wstring& path, std::string_view bytes) { return write_own_file(path, bytes); }
+
 // Only a copy that was read and found wrong goes; one that cannot be read
 // now may be sound, and the edits in it the user's only record.
 bool unreadable(DWORD error) { return error != 0 && error != ERROR_FILE_NOT_FOUND; }
@@ -151,7 +160,11 @@ std::optional<found_recovery> find_recovery(recovery_place& place, DWORD& read_e
       const std::wstring text_path = stem + TEXT_SUFFIX, base_path = stem + BASE_SUFFIX;
       switch (read_pair(text_path, base_path, found, read_error)) {
         case pair_found::none: continue;
-        case pair_found::unreadable: return std::nullopt;
+        case pair_found::unreadable:
+          // The copy that waits, as the user is told.
+          place.text_path = text_path;
+          place.base_path = base_path;
+          return std::nullopt;
         case pair_found::found:
           // The copies of these edits go on where they are.
           place.text_path = text_path;
@@ -221,6 +234,43 @@ class exclusive {
  private:
   SRWLOCK& lock_;
 };
+
+// Lets the writer's lock go for a scope (a slow step), and takes it back.
+class unlocked {
+ public:
+  explicit unlocked(SRWLOCK& lock) : lock_(lock) { ReleaseSRWLockExclusive(&lock_); }
+  ~unlocked() { AcquireSRWLockExclusive(&lock_); }
+  unlocked(const unlocked&) = delete;
+  unlocked& operator=(const unlocked&) = delete;
+
+ private:
+  SRWLOCK& lock_;
+};
+
+// The base payload, or nothing when it found no memory.
+std::string base_or_nothing(const std::function<std::string()>& make_base) {
+  try {
+    return make_base();
+  } catch (const std::bad_alloc&) {
+    // No base now: each text written asks for one again, and fails with
+    // error 8 until there is room.
+  } catch (const std::length_error&) {
+  }
+  return {};
+}
+
+// `size` bytes of memory, each page written once; less when there is no room.
+std::string touched_memory(size_t size) {
+  std::string buffer;
+  try {
+    buffer.resize(size);  // writes every page once
+    buffer.clear();
+  } catch (const std::bad_alloc&) {
+    std::string().swap(buffer);  // only a head start: the snapshot asks again
+  } catch (const std::length_error&) {
+  }
+  return buffer;
+}
 
 }  // namespace
 
@@ -329,97 +379,103 @@ void recovery_writer::run() {
   for (;;) {
     wait_for_change([this] { return stopping_ || waiting_ || make_base_ || prepare_bytes_ > 0; });
     if (make_base_) {
-      std::function<std::string()> make_base = std::move(make_base_);
-      make_base_ = nullptr;
-      ReleaseSRWLockExclusive(&lock_);
-      std::string base;
-      try {
-        base = make_base();
-      } catch (const std::bad_alloc&) {
-        // No base now: each text written asks for one again (below), and
-        // fails with error 8 until there is room.
-      } catch (const std::length_error&) {
-      }
-      AcquireSRWLockExclusive(&lock_);
-      if (!base_written_ && base_.empty()) {
-        base_ = std::move(base);
-        if (base_.empty() && !make_base_) make_base_retry_ = std::move(make_base);
-      }
-      WakeAllConditionVariable(&changed_);
-      continue;
+      make_base_now();
+    } else if (prepare_bytes_ > 0) {
+      prepare_memory_now();
+    } else if (waiting_) {
+      write_waiting_text();
+    } else {
+      return;  // stopping, nothing left to write
     }
-    if (prepare_bytes_ > 0) {
-      const size_t size = prepare_bytes_;
-      prepare_bytes_ = 0;
-      if (spare_.capacity() < size) {
-        ReleaseSRWLockExclusive(&lock_);
-        std::string buffer;
-        try {
-          buffer.resize(size);  // writes every page once
-          buffer.clear();
-        } catch (const std::bad_alloc&) {
-          std::string().swap(buffer);  // only a head start: the snapshot asks again
-        } catch (const std::length_error&) {
-        }
-        AcquireSRWLockExclusive(&lock_);
-        if (spare_.capacity() < buffer.capacity()) spare_ = std::move(buffer);
-      }
-      continue;
-    }
-    if (!waiting_) return;  // stopping, nothing left to write
-    recovery_snapshot text = std::move(*waiting_);
-    waiting_.reset();
-    std::function<std::string()> make_base;
-    if (!base_written_ && base_.empty()) make_base = make_base_retry_;  // the last try found no memory
-    std::string base = base_written_ ? std::string() : std::move(base_);
-    const recovery_place place = place_;
-    const uint64_t load_id = load_id_;
-    const bool base_now = !base_written_;
-    writing_ = true;
-    ReleaseSRWLockExclusive(&lock_);
-
-    DWORD error = 0;
-    try {
-      if (make_base) base = make_base();
-      error = write_copies(text, base, base_now, place, load_id);
-    } catch (const std::bad_alloc&) {
-      error = ERROR_NOT_ENOUGH_MEMORY;
-    } catch (const std::length_error&) {
-      error = ERROR_NOT_ENOUGH_MEMORY;
-    }
-
-    AcquireSRWLockExclusive(&lock_);
-    spare_ = std::move(text.bytes);
-    writing_ = false;
-    if (base_now) {
-      if (error == 0) {
-        base_written_ = true;
-        make_base_retry_ = nullptr;
-      } else if (base_.empty()) {
-        base_ = std::move(base);  // try again with the next text
-      }
-    }
-    report(error);
-    WakeAllConditionVariable(&changed_);
   }
+}
+
+void recovery_writer::make_base_now() {
+  std::function<std::string()> make_base = std::move(make_base_);
+  make_base_ = nullptr;
+  std::string base;
+  {
+    unlocked slow(lock_);
+    base = base_or_nothing(make_base);
+  }
+  if (!base_written_ && base_.empty()) {
+    base_ = std::move(base);
+    if (base_.empty() && !make_base_) make_base_retry_ = std::move(make_base);
+  }
+  WakeAllConditionVariable(&changed_);
+}
+
+void recovery_writer::prepare_memory_now() {
+  const size_t size = prepare_bytes_;
+  prepare_bytes_ = 0;
+  if (spare_.capacity() >= size) return;
+  std::string buffer;
+  {
+    unlocked slow(lock_);
+    buffer = touched_memory(size);
+  }
+  if (spare_.capacity() < buffer.capacity()) spare_ = std::move(buffer);
+}
+
+void recovery_writer::write_waiting_text() {
+  copy_job job = take_job();
+  writing_ = true;
+  {
+    unlocked slow(lock_);
+    job.error = write_job(job);
+  }
+  writing_ = false;
+  finish_job(job);
+  WakeAllConditionVariable(&changed_);
+}
+
+recovery_writer::copy_job recovery_writer::take_job() {
+  copy_job job{std::move(*waiting_), {}, {}, place_, load_id_, !base_written_, 0};
+  waiting_.reset();
+  if (!base_written_ && base_.empty()) job.make_base = make_base_retry_;  // the last try found no memory
+  if (!base_written_) job.base = std::move(base_);
+  return job;
+}
+
+DWORD recovery_writer::write_job(copy_job& job) {
+  try {
+    if (job.make_base) job.base = job.make_base();
+    return write_copies(job.text, job.base, job.base_now, job.place, job.load_id);
+  } catch (const std::bad_alloc&) {
+    return ERROR_NOT_ENOUGH_MEMORY;
+  } catch (const std::length_error&) {
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
+}
+
+void recovery_writer::finish_job(copy_job& job) {
+  spare_ = std::move(job.text.bytes);
+  if (job.base_now) {
+    if (job.error == 0) {
+      base_written_ = true;
+      make_base_retry_ = nullptr;
+    } else if (base_.empty()) {
+      base_ = std::move(job.base);  // try again with the next text
+    }
+  }
+  report(job.error);
 }
 
 DWORD recovery_writer::write_copies(recovery_snapshot& text, const std::string& base, bool base_needed,
                                     const recovery_place& place, uint64_t load_id) {
   // The base goes first: a text copy counts only beside the base of its load.
-  CreateDirectoryW(place.folder.substr(0, place.folder.rfind(L'\\')).c_str(), nullptr);
-  CreateDirectoryW(place.folder.c_str(), nullptr);
+  make_copies_folder(place);
   // A text without its base could never be offered.
   if (base_needed) {
     if (base.empty()) return ERROR_NOT_ENOUGH_MEMORY;  // no base could be made
-    const DWORD error = write_own_file(
+    const DWORD error = write_copy(
         place.base_path, make_recovery_copy(recovery_part::base, load_id, text.time, place.normalised_path, base));
     if (error != 0) return error;
   } else if (!exists(place.base_path)) {
     return ERROR_FILE_NOT_FOUND;  // removed from outside
   }
   seal_recovery_copy(text.bytes, recovery_part::text, load_id, text.time, place.normalised_path);
-  return write_own_file(place.text_path, text.bytes);
+  return write_copy(place.text_path, text.bytes);
 }
 
 }  // namespace sy

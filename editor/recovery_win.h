@@ -116,9 +116,31 @@ class recovery_writer {
   std::string take_spare_buffer();
 
  private:
+  // The thread: waits for a job and does it, one at a time. Each job is
+  // called with the lock held and lets it go for its slow step.
   void run();
+  // Builds the base payload that prepare() asked for.
+  void make_base_now();
+  // Touches memory for the next snapshot, as prepare() asked.
+  void prepare_memory_now();
+  // Writes the newest text waiting, with the base when it is not on disk yet.
+  void write_waiting_text();
+  // One write: its inputs taken under the lock, written without it.
+  struct copy_job {
+    recovery_snapshot text;
+    std::string base;
+    std::function<std::string()> make_base;  // set when the last try to build the base found no memory
+    recovery_place place;
+    uint64_t load_id = 0;
+    bool base_now = false;  // the base copy of this load is not on disk yet
+    DWORD error = 0;
+  };
+  copy_job take_job();
+  static DWORD write_job(copy_job& job);
+  // Keeps the snapshot's memory and, when the base could not be written, the base for the next try.
+  void finish_job(copy_job& job);
   // One text (and the base, when it is not on disk yet) to the copies: 0 or the error.
-  DWORD write_copies(recovery_snapshot& text, const std::string& base, bool base_needed, const recovery_place& place,
+  static DWORD write_copies(recovery_snapshot& text, const std::string& base, bool base_needed, const recovery_place& place,
                      uint64_t load_id);
   void report(DWORD error);
   static DWORD WINAPI thread_start(void* writer);

@@ -396,7 +396,7 @@ TEST_F(editor_form_test, replace_all_is_one_edit_and_one_undo_step) {
   EXPECT_EQ(form.replacer.replace_all(u"q"), 100u);
   SetWindowLongPtrW(form.main_window.handle(), GWLP_WNDPROC, LONG_PTR(counts::main_procedure));
   EXPECT_EQ(counts::changes, 2) << "the span out and its new text in, not a change per occurrence";
-  EXPECT_TRUE(form.modified);
+  EXPECT_EQ(form.edits.state(), sy::edits_state::copy_due) << "not counted as a change";
   std::u16string after = before;
   for (size_t at = 0; (at = after.find(u"wxyz", at)) != std::u16string::npos;) after.replace(at, 4, u"q");
   EXPECT_TRUE(form.text_area.text() == after) << "not every occurrence replaced";  // a long text: no dump of it

@@ -4,6 +4,7 @@
 // operator new, which refuses blocks from a size the test chooses.
 #include "common/win/gbk_text.h"
 #include "editor/editor_form.h"
+#include "tests/wine/editor/box_answerer.h"
 #include "tests/wine/support/files.h"
 
 #include <gtest/gtest.h>
@@ -35,48 +36,13 @@ void operator delete(void* block, size_t) noexcept { std::free(block); }
 
 namespace {
 
+using editor_test::box_answerer;
+
 // While it lives, blocks of `size` bytes and more are refused.
 struct refusing_blocks_from {
   explicit refusing_blocks_from(size_t size) { g_refuse_from = size; }
   ~refusing_blocks_from() { g_refuse_from = 0; }
 };
-
-// Answers each message box that this thread shows with its first button,
-// keeping its text: the box's own loop runs this thread's timer.
-class box_answerer {
- public:
-  box_answerer() {
-    answerer_ = this;
-    timer_ = SetTimer(nullptr, 0, 50, on_timer);
-  }
-  ~box_answerer() {
-    KillTimer(nullptr, timer_);
-    answerer_ = nullptr;
-  }
-  std::u16string texts;  // every box's text, one after the other
-
- private:
-  static void CALLBACK on_timer(HWND, UINT, UINT_PTR, DWORD) {
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM) CALLBACK -> BOOL {
-          wchar_t class_name[16] = {};
-          GetClassNameW(window, class_name, 16);
-          if (lstrcmpW(class_name, L"#32770") != 0 || !IsWindowVisible(window) || GetPropW(window, L"sy_answered"))
-            return TRUE;
-          wchar_t text[2048] = {};
-          GetDlgItemTextW(window, 0xFFFF, text, 2048);
-          answerer_->texts += reinterpret_cast<const char16_t*>(text);
-          SetPropW(window, L"sy_answered", HANDLE(1));
-          PostMessageW(GetDlgItem(window, IDOK), BM_CLICK, 0, 0);
-          return TRUE;
-        },
-        0);
-  }
-  static box_answerer* answerer_;
-  UINT_PTR timer_ = 0;
-};
-box_answerer* box_answerer::answerer_ = nullptr;
 
 // A table of whole lines, large enough that the step asks for a block of a megabyte or more.
 std::string table_of(size_t size) {
@@ -98,7 +64,7 @@ class editor_memory_test : public testing::Test {
     ASSERT_TRUE(form.build_editor_form(sy::wide_from_gbk(path)));
   }
   void TearDown() override {
-    form.forget_recovery();
+    form.edits.finish();
     form.main_window.destroy();
     MSG msg;  // the window's end posts WM_QUIT; the next test must not see it
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -134,12 +100,12 @@ TEST_F(editor_memory_test, a_recovery_copy_without_memory_is_told_with_error_8) 
     // From before the first change: the copies' thread makes no snapshot memory in advance either.
     refusing_blocks_from refusing(1 << 20);
     SendMessageW(form.text_area.handle(), WM_CHAR, L'z', 1);
-    form.write_recovery_copy();
+    form.edits.on_pause();
   }
   EXPECT_GT(g_refused.load(), 0) << "no allocation was refused: the test proves nothing";
   EXPECT_NE(answers.texts.find(u"无法另存未存盘的修改"), std::u16string::npos);
   EXPECT_NE(answers.texts.find(u"（错误号 8）"), std::u16string::npos);
-  EXPECT_FALSE(form.copy_current) << "a copy that failed counts as written";
+  EXPECT_EQ(form.edits.state(), sy::edits_state::retry_due) << "a copy that failed counts as written";
   EXPECT_FALSE(close_requested(form.main_window.handle()));
 }
 
