@@ -34,12 +34,22 @@ bool ends_with(const std::wstring& text, const std::wstring& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// Where copies of this file may be, as stems (the path without .text or
-// .base): under both keys, then under the names earlier versions gave them.
-std::vector<std::wstring> copy_stems(const recovery_place& place) {
-  std::vector<std::wstring> stems{place.text_path.substr(0, place.text_path.size() - 5)};
-  const auto add = [&stems](const std::wstring& stem) {
-    if (std::find(stems.begin(), stems.end(), stem) == stems.end()) stems.push_back(stem);
+// A place where copies of this file may be: the path without .text or
+// .base, and whether its name comes from this file's path (a copy there
+// that is no copy of this file is removed) or only from its identity.
+struct copy_stem {
+  std::wstring stem;
+  bool by_path;
+};
+
+// Copies under this file's own names, then under either key by a pattern
+// search, then under the names earlier versions gave them.
+std::vector<copy_stem> copy_stems(const recovery_place& place) {
+  std::vector<copy_stem> stems{{place.text_path.substr(0, place.text_path.size() - 5), true}};
+  const auto add = [&stems](const std::wstring& stem, bool by_path) {
+    for (const copy_stem& known : stems)
+      if (known.stem == stem) return;
+    stems.push_back({stem, by_path});
   };
   const std::wstring by_identity = L"." + place.identity_key + TEXT_SUFFIX;
   std::vector<std::wstring> patterns{place.path_stem + L".*" + TEXT_SUFFIX};
@@ -50,17 +60,28 @@ std::vector<std::wstring> copy_stems(const recovery_place& place) {
     const HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE) continue;
     do {
-      // The system matches short names too: only a long name with the key counts.
+      // The system matches short names too: only a long name with a key counts.
       const std::wstring name = entry.cFileName;
-      const bool ours = (name.rfind(by_path, 0) == 0 || (!place.identity_key.empty() && ends_with(name, by_identity))) &&
-                        ends_with(name, TEXT_SUFFIX);
-      if (ours) add(place.folder + L"\\" + name.substr(0, name.size() - 5));
+      const bool path_named = name.rfind(by_path, 0) == 0;
+      const bool identity_named = !place.identity_key.empty() && ends_with(name, by_identity);
+      if ((path_named || identity_named) && ends_with(name, TEXT_SUFFIX))
+        add(place.folder + L"\\" + name.substr(0, name.size() - 5), path_named);
     } while (FindNextFileW(search, &entry));
     FindClose(search);
   }
-  add(place.path_stem);
-  add(place.folder + L"\\" + key_of(place.spelled_path));
+  add(place.path_stem, true);
+  add(place.folder + L"\\" + key_of(place.spelled_path), true);
   return stems;
+}
+
+// A copy records the name of the file it was made under: it is this file's
+// when that is this file's name, or another name that still leads to this
+// very file. A file ID comes round again once its file is deleted, so the
+// identity in a copy's name alone is not enough.
+bool records_this_file(const recovery_copy& copy, const recovery_place& place) {
+  if (copy.path == place.normalised_path || copy.path == place.spelled_path) return true;
+  if (place.identity_key.empty()) return false;
+  return identity_key(names_of(std::wstring(copy.path.begin(), copy.path.end()))) == place.identity_key;
 }
 
 // The copy at `path`, when it is one of the kind asked for: read as it is,
@@ -97,8 +118,8 @@ void remove_pair(const std::wstring& text_path, const std::wstring& base_path) {
 enum class pair_found { none, unreadable, found };
 
 // Both copies at one stem: the text and the base of its load.
-pair_found read_pair(const std::wstring& text_path, const std::wstring& base_path, found_recovery& found,
-                     DWORD& read_error) {
+pair_found read_pair(const copy_stem& at, const recovery_place& place, found_recovery& found, DWORD& read_error) {
+  const std::wstring text_path = at.stem + TEXT_SUFFIX, base_path = at.stem + BASE_SUFFIX;
   if (!exists(text_path)) {
     // A base copy alone is what a load left that was never edited long enough.
     DeleteFileW(base_path.c_str());
@@ -107,6 +128,10 @@ pair_found read_pair(const std::wstring& text_path, const std::wstring& base_pat
   std::string text_bytes;
   const std::optional<recovery_copy> text = read_copy(text_path, recovery_part::text, text_bytes, read_error);
   if (unreadable(read_error)) return pair_found::unreadable;
+  if (text && !records_this_file(*text, place)) {
+    if (at.by_path) remove_pair(text_path, base_path);  // another file's, named as this one's: never offered
+    return pair_found::none;
+  }
   std::optional<std::u16string> units = text ? text_from_payload(text->payload) : std::nullopt;
   if (!units) {
     remove_pair(text_path, base_path);
@@ -155,10 +180,10 @@ std::optional<found_recovery> find_recovery(recovery_place& place, DWORD& read_e
   read_error = 0;
   if (!place.usable()) return std::nullopt;
   try {
-    for (const std::wstring& stem : copy_stems(place)) {
+    for (const copy_stem& at : copy_stems(place)) {
       found_recovery found;
-      const std::wstring text_path = stem + TEXT_SUFFIX, base_path = stem + BASE_SUFFIX;
-      switch (read_pair(text_path, base_path, found, read_error)) {
+      const std::wstring text_path = at.stem + TEXT_SUFFIX, base_path = at.stem + BASE_SUFFIX;
+      switch (read_pair(at, place, found, read_error)) {
         case pair_found::none: continue;
         case pair_found::unreadable:
           // The copy that waits, as the user is told.

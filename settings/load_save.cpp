@@ -32,12 +32,17 @@ void write_key(ini_document& document, setting id, const std::string& text) {
 void settings_form::load_settings() {
   // What a killed save left is repaired, or its old content named to the
   // user, before the file is read.
-  const ini_load_result loaded = repair_then_load_ini(settings_path, kept_copy_box(settings_window.handle()));
+  bool told_unreadable = false;  // the repair's box said so already
+  const kept_copy_teller box = kept_copy_box(settings_window.handle());
+  const ini_load_result loaded = repair_then_load_ini(settings_path, [&](const kept_copy& copy) {
+    told_unreadable = told_unreadable || copy.read_error != 0;
+    box(copy);
+  });
   // A file that exists but cannot be read shows the defaults; remembering
   // why keeps "确认" from writing those defaults over the user's settings.
   settings_read_error = loaded.error;
   loaded_file = loaded.document.bytes();
-  if (settings_read_error != 0) report_unreadable_file();
+  if (settings_read_error != 0 && !told_unreadable) report_unreadable_file();
 
   for (const setting key : load_order()) load_binding(*this, binding_of(key), loaded.document);
   // Both dependants of the alarm start enabled; only an alarm that is off

@@ -38,7 +38,11 @@ std::vector<std::wstring> room_candidates(const file_names& names, const journal
   const std::wstring identity = identity_key(names);
   const std::wstring by_identity = L"." + identity + JOURNAL_SUFFIX;
   std::vector<std::wstring> patterns{by_path + L"*" + JOURNAL_SUFFIX};
-  if (!identity.empty()) patterns.push_back(L"*" + by_identity);
+  // Only a file of several links keeps its journal where its identity alone
+  // finds it; a file ID comes round again once its file is deleted, and a
+  // stale journal of another file must not be taken for this one's.
+  const bool by_links = !identity.empty() && names.identity->links > 1;
+  if (by_links) patterns.push_back(L"*" + by_identity);
   for (const std::wstring& pattern : patterns) {
     WIN32_FIND_DATAW entry;
     const HANDLE search = FindFirstFileW((places.room + L"\\" + pattern).c_str(), &entry);
@@ -47,7 +51,7 @@ std::vector<std::wstring> room_candidates(const file_names& names, const journal
       // The system matches short names too: only a long name with the key counts.
       const std::wstring name = entry.cFileName;
       const bool ours = (name.rfind(by_path, 0) == 0 && ends_with(name, JOURNAL_SUFFIX)) ||
-                        (!identity.empty() && ends_with(name, by_identity));
+                        (by_links && ends_with(name, by_identity));
       const std::wstring full = places.room + L"\\" + name;
       if (ours && std::find(found.begin(), found.end(), full) == found.end()) found.push_back(full);
     } while (FindNextFileW(search, &entry));

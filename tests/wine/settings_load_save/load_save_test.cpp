@@ -401,7 +401,15 @@ TEST_F(failed_save, file_unreadable_when_the_dialog_opened) {
   const HANDLE holder =
       CreateFileA(install.settings_path().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  // Said as the dialog opens, not only at "确认".
+  g_watch = message_box_watch{};
+  g_watch.any_owner = true;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, close_message_box);
   open(nullptr);
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(g_watch.seen, 1) << "the dialog opened on defaults without a word";
+  EXPECT_NE(g_watch.texts.find("未能读取设置文件"), std::string::npos) << g_watch.texts;
+  EXPECT_NE(g_watch.texts.find("错误号 32）"), std::string::npos) << g_watch.texts;
   CloseHandle(holder);
   expect_refused(ERROR_SHARING_VIOLATION, STORED);
 }

@@ -405,16 +405,18 @@ TEST(side_copy_walk, every_step_ended_or_failing_leaves_the_copy_whole_or_nothin
     temp_directory users_folder("sy_far_");
     SetEnvironmentVariableW(L"LOCALAPPDATA", sy::wide_from_gbk(users_folder.path()).c_str());
     const std::string path = dir / (in_room ? std::string(248, 'n') + ".usr" : "shuoyun.usr");
-    const std::string folder = in_room ? users_folder.path() + "\\朔云中文\\存盘日志" : dir.path();
+    const std::string room = users_folder.path() + "\\朔云中文\\存盘日志";
     write_bytes(path, "aaaa 工\r\n");
     const std::string content = generated_table(3, 1u << 20);
     const std::string content_file = dir / "content.bin";
     write_bytes(content_file, content);
+    // Beside the file, or, where a step failed there, in the user's folder.
     const auto copies = [&] {
       std::vector<std::string> found;
-      for (const std::string& name : names_in(folder))
-        if (name.find(".另存-") != std::string::npos && there_once_released(folder + "\\" + name))
-          found.push_back(folder + "\\" + name);
+      for (const std::string& place : {dir.path(), room})
+        for (const std::string& name : names_in(place))
+          if (name.find(".另存-") != std::string::npos && there_once_released(place + "\\" + name))
+            found.push_back(place + "\\" + name);
       return found;
     };
     int ended = 0, failed = 0, empty_seen = 0;
@@ -442,15 +444,19 @@ TEST(side_copy_walk, every_step_ended_or_failing_leaves_the_copy_whole_or_nothin
       DeleteFileW(sy::wide_from_gbk(made[0]).c_str());
       break;
     }
+    // A step failing beside the file sends the copy to the user's folder;
+    // one failing there too fails the copy, which leaves nothing.
     for (unsigned n = 1;; ++n) {
       SCOPED_TRACE("failing step " + std::to_string(n));
       ASSERT_LT(n, 100u);
       sy::clear_save_faults();
       sy::add_save_fault(n, ERROR_WRITE_FAULT);
+      sy::add_save_fault(n + 5, ERROR_WRITE_FAULT);
       std::wstring copy;
       const DWORD error = sy::keep_side_copy(sy::wide_from_gbk(path), content, L"另存", copy);
       const bool reached = sy::save_steps_taken() >= n;
       sy::clear_save_faults();
+      if (!reached) break;
       const std::vector<std::string> made = copies();
       if (error != 0) {
         ++failed;
@@ -463,7 +469,6 @@ TEST(side_copy_walk, every_step_ended_or_failing_leaves_the_copy_whole_or_nothin
       EXPECT_EQ(sy::wide_from_gbk(made[0]), copy) << "the copy is not where the box says";
       EXPECT_TRUE(read_bytes(made[0]) == content);
       DeleteFileW(copy.c_str());
-      if (!reached) break;
     }
     SetEnvironmentVariableW(L"LOCALAPPDATA", nullptr);
     std::printf("[ walk     ] side copy%s: %d steps ended, %d failed\n", in_room ? " in the user's folder" : "", ended,
