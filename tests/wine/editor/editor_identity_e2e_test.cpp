@@ -315,13 +315,28 @@ TEST(editor_identity_e2e, a_file_replaced_by_a_rename_keeps_its_editor_and_its_e
 
 // Copies that the released version wrote are named by the key of the
 // file's full path as it was spelled, in upper case, and record that path.
-// They are offered; the answer removes them, 是 and 存盘退出 as 否 does.
+// Spelled by its short name, that is no key of the file's canonical path:
+// they are found only as the earlier key. They are offered; the answer
+// removes them, 是 and 存盘退出 as 否 does.
 TEST(editor_identity_e2e, copies_named_by_the_earlier_key_are_offered_and_removed_by_the_answer) {
-  for (int answer : {IDYES, IDNO}) {
-    SCOPED_TRACE(answer == IDYES ? "是" : "否");
+  struct earlier_case {
+    const char* name;
+    bool short_spelling;  // the file named by its 8.3 short name, then and now
+    int answer;
+  };
+  const earlier_case cases[] = {
+      {"spelled by its long name, 是", false, IDYES},
+      {"spelled by its short name, 是", true, IDYES},
+      {"spelled by its short name, 否", true, IDNO},
+  };
+  for (const earlier_case& c : cases) {
+    SCOPED_TRACE(c.name);
     temp_directory dir;
-    const std::string path = dir / "shuoyun.usr";
-    write_bytes(path, CONTENT);
+    const std::string long_path = dir / "shuoyun.usr";
+    write_bytes(long_path, CONTENT);
+    const std::string path =
+        c.short_spelling ? sy::gbk_from_wide(short_name_of(sy::wide_from_gbk(long_path))) : long_path;
+    ASSERT_FALSE(path.empty());
     copies_guard copies(path);
     const sy::recovery_place& place = copies.place();
     ASSERT_FALSE(place.folder.empty());
@@ -331,6 +346,9 @@ TEST(editor_identity_e2e, copies_named_by_the_earlier_key_are_offered_and_remove
     ASSERT_TRUE(length > 0 && length < MAX_PATH);
     CharUpperBuffW(full, length);
     const std::u16string old_normalised(full, full + length);
+    if (c.short_spelling) {
+      ASSERT_FALSE(same_letters(sy::gbk_from_wide(std::wstring(full, length)), long_path)) << "not a short spelling";
+    }
     const std::string key = sy::recovery_key(old_normalised);
     const std::wstring old_stem = place.folder + L"\\" + std::wstring(key.begin(), key.end());
     struct old_copies_removal {
@@ -355,13 +373,13 @@ TEST(editor_identity_e2e, copies_named_by_the_earlier_key_are_offered_and_remove
     editor_process editor(in_quotes(path));
     HWND box = wait_for_question(editor);
     ASSERT_NE(box, nullptr) << "copies under the earlier key were not offered";
-    ASSERT_TRUE(sy_test::press_box_button(box, answer));
+    ASSERT_TRUE(sy_test::press_box_button(box, c.answer));
     ASSERT_TRUE(editor.wait_until_ready());
-    EXPECT_EQ(editor.text(), answer == IDYES ? RECOVERED : u"aa 工\r\n");
+    EXPECT_EQ(editor.text(), c.answer == IDYES ? RECOVERED : u"aa 工\r\n");
     editor.choose(SAVE_AND_EXIT_COMMAND);
     ASSERT_TRUE(editor.wait_for_exit());
     EXPECT_EQ(editor.exit_code(), 0u);
-    EXPECT_EQ(read_bytes(path), answer == IDYES ? SAVED : CONTENT);
+    EXPECT_EQ(read_bytes(long_path), c.answer == IDYES ? SAVED : CONTENT);
     EXPECT_FALSE(exists(old_stem + L".text")) << "the answer kept the copy under the earlier key";
     EXPECT_FALSE(exists(old_stem + L".base")) << "the answer kept the copy under the earlier key";
     EXPECT_TRUE(copies.none());
