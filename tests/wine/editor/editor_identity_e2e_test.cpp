@@ -22,8 +22,8 @@
 
 #include <cctype>
 #include <cstdint>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
