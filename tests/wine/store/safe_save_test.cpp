@@ -1,10 +1,12 @@
 // Saving files on the real file system of the Wine prefix. After every save,
 // failed or not, the file holds the complete old or the complete new content,
 // and nothing of ours is left beside it.
+#include "common/win/disk/repair.h"
+#include "common/win/disk/save.h"
+#include "common/win/disk/save_steps.h"
+#include "common/win/disk/side_copy.h"
 #include "common/win/gbk_text.h"
 #include "common/win/ini_file.h"
-#include "common/win/disk/save.h"
-#include "common/win/disk/side_copy.h"
 
 #include "tests/wine/support/files.h"
 #include "tests/wine/support/windows.h"
@@ -491,6 +493,37 @@ TEST(write_own_file, renames_a_whole_new_content_over_the_old) {
   }
   EXPECT_EQ(read_file(path), "new");
   EXPECT_EQ(names_in(dir.path()), only("0123abcd.text"));
+}
+
+// A save in progress holds its journal from its first byte to its removal:
+// another program's repair waits for it rather than failing, a few seconds at
+// most, and then says that the file is being written. Each open it tries is
+// a step of the seam, refused here as the running save would refuse it.
+TEST(repair_killed_save, waits_for_a_journal_held_by_a_save_in_progress) {
+  const std::string old_content(2u << 20, 'o');  // more than one piece of a write: a failing one tears it
+  const std::string new_content(3u << 20, 'n');
+  for (const unsigned refusals : {3u, 100000u}) {
+    SCOPED_TRACE(refusals == 3 ? "held for a moment" : "held on and on");
+    temp_directory dir;
+    const std::string path = dir / "shuoyun.usr";
+    sy_test::leave_torn_save(path, old_content, new_content);
+    const std::string torn = read_file(path);
+    ASSERT_NE(torn, old_content);
+    sy::clear_save_faults();
+    for (unsigned step = 1; step <= refusals; ++step) sy::add_save_fault(step, ERROR_SHARING_VIOLATION);
+    const DWORD result = sy::repair_killed_save(sy::wide_from_gbk(path));
+    const unsigned tries = sy::save_steps_taken();
+    sy::clear_save_faults();
+    if (refusals == 3) {
+      EXPECT_EQ(result, 0u);
+      EXPECT_GT(tries, refusals) << "it never met the held journal";
+      EXPECT_EQ(read_file(path), old_content) << "the torn file was not put back";
+    } else {
+      EXPECT_EQ(result, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+      EXPECT_GT(tries, 10u) << "it gave up at once";
+      EXPECT_EQ(read_file(path), torn) << "a file being written was touched";
+    }
+  }
 }
 
 }  // namespace
