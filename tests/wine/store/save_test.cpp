@@ -477,6 +477,21 @@ TEST(save_if_absent, creates_only_a_missing_file) {
   EXPECT_EQ(names_in(dir.path()), only("shuoyun.usr"));
 }
 
+// A file of the user's that has the name of our temporary is left as it is:
+// the new file is written under another name.
+TEST(save_if_absent, passes_over_a_users_file_with_the_temporarys_name) {
+  temp_directory dir;
+  const std::string path = dir / "shuoyun.usr";
+  ASSERT_TRUE(write_file(path + ".写入中", "用户的"));
+  ASSERT_TRUE(write_file(path + ".写入中-2", "也是用户的"));
+  const sy::save_outcome saved = sy::save_if_absent(sy::wide_from_gbk(path), "mine");
+  EXPECT_EQ(saved.error, 0u);
+  EXPECT_EQ(read_file(path), "mine");
+  EXPECT_EQ(read_file(path + ".写入中"), "用户的");
+  EXPECT_EQ(read_file(path + ".写入中-2"), "也是用户的");
+  EXPECT_EQ(names_in(dir.path()).size(), 3u) << "a temporary was left";
+}
+
 // The editor's own files are replaced whole, by a rename. While another
 // program holds the old one open, a scanner even sharing deletion, no rename
 // over it is allowed: the old content stays whole, and nothing is left beside.
