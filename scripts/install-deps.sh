@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing need, and only what is missing, on Debian.
 # Safe to run again: with everything present it changes nothing.
+# Everything missing comes in one apt-get run, which says in one line what
+# it installs: a fresh machine takes a few minutes here.
 set -euo pipefail
 
 packages=()
@@ -44,12 +46,13 @@ sudo=""
 [ "$(id -u)" = 0 ] || sudo=sudo
 
 if [ ${#packages[@]} -gt 0 ]; then
-  echo "Installing: ${packages[*]}"
   if [ "${add_i386:-0}" = 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
     $sudo dpkg --add-architecture i386
   fi
+  echo "Reading the package lists (apt-get update)"
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
+  echo "Installing ${packages[*]} and what they need (a few minutes on a fresh machine)"
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
 fi
 
 # Wine maps Chinese file names through the process locale, so zh_CN.UTF-8
