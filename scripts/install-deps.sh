@@ -26,6 +26,10 @@ command -v xauth >/dev/null || need xauth
 command -v flock >/dev/null || need util-linux
 command -v fc-match >/dev/null || need fontconfig
 fc-list 2>/dev/null | grep -qi 'WenQuanYi Micro Hei' || need fonts-wqy-microhei
+# Wine's own fonts: Wine draws the caption buttons (close, minimise, maximise)
+# with its Marlett font, which scripts/wine-env.sh puts into each prefix;
+# without it they come out as letters ("r" for close).
+[ -f /usr/share/wine/fonts/marlett.ttf ] || need fonts-wine
 [ -f /usr/src/googletest/CMakeLists.txt ] || need googletest
 [ -f /usr/include/gtest/gtest.h ] || need libgtest-dev
 [ -f /usr/include/gmock/gmock.h ] || need libgmock-dev
