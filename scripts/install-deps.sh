@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs what building and testing need, and only what is missing, on Debian.
 # Safe to run again: with everything present it changes nothing.
+# Extras on request: SY_WITH_PICTURES=1 (ImageMagick, xdotool),
+# SY_WITH_PACKAGING=1 (python3, unzip), SY_WITH_FUZZ=1 (clang and the
+# libFuzzer runtime, which scripts/fuzz.sh would otherwise install with an
+# apt-get run of its own), SY_WITH_BENCH=1 (Google Benchmark).
 # Everything missing comes in one apt-get run, which says in one line what
 # it installs: a fresh machine takes a few minutes here.
 set -euo pipefail
@@ -41,6 +45,11 @@ fi
 if [ "${SY_WITH_PACKAGING:-0}" = 1 ]; then
   command -v python3 >/dev/null || need python3
   command -v unzip >/dev/null || need unzip
+fi
+if [ "${SY_WITH_FUZZ:-0}" = 1 ]; then
+  command -v clang++ >/dev/null || need clang
+  # Debian ships the libFuzzer runtime apart from the compiler.
+  compgen -G '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' >/dev/null || need libclang-rt-dev
 fi
 if [ "${SY_WITH_BENCH:-0}" = 1 ]; then
   [ -f /usr/include/benchmark/benchmark.h ] || need libbenchmark-dev
