@@ -26,4 +26,11 @@ function(sy_product_pch)
   foreach(target ${ARGN})
     target_precompile_headers(${target} REUSE_FROM sy_product_pch)
   endforeach()
+  # What GCC reads back from a precompiled header loses its mark of coming
+  # from a system header, so a false -Warray-bounds deep in MinGW's
+  # <wchar.h> (wmemcpy inlined into a std::wstring made from an empty
+  # literal) shows in these two files, which are built as before so that the
+  # build stays free of warnings. The code is the same either way.
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/ui/panel.cpp ${PROJECT_SOURCE_DIR}/ui/tab_control.cpp
+    DIRECTORY ${PROJECT_SOURCE_DIR}/ui PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
