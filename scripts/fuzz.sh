@@ -28,9 +28,10 @@ if ! command -v clang++ >/dev/null || ! command -v cmake >/dev/null || ! fuzzer_
   command -v clang++ >/dev/null || packages+=(clang)
   command -v cmake >/dev/null || packages+=(cmake make)
   packages+=(libclang-rt-dev)
-  echo "Installing: ${packages[*]}"
+  echo "Reading the package lists (apt-get update)"
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
+  echo "Installing ${packages[*]} and what they need"
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
   fuzzer_links || { echo "clang++ cannot link a libFuzzer target" >&2; exit 1; }
 fi
 

@@ -15,9 +15,11 @@
 # starts 32-bit programs through it. The namespace's PID namespace ends every
 # process of the run with it.
 #
-# Needs: root, network access to deb.debian.org the first time (debootstrap,
-# Wine), the build tools of scripts/install-deps.sh. Tests HEAD, not the
-# working tree. Leaves, in the project's build folder:
+# Needs: root, network access the first time (debootstrap, Wine) to the
+# Debian mirror that this machine's own package sources use (read from
+# /etc/apt at run time; SY_DEBIAN_MIRROR names another), the build tools of
+# scripts/install-deps.sh. Tests HEAD, not the working tree. Leaves, in the
+# project's build folder:
 #   build/i686-chroot  the chroot (SY_I686_CHROOT, some 4.5 GB), with its Wine
 #                      prefix in /walk-prefix, and its lock file beside;
 #   build/i686-walk    the commit's sources (src) and build (tree), built
@@ -74,11 +76,62 @@ mkdir -p "$(dirname "$chroot_dir")"
 exec 9>"$chroot_dir.lock"
 flock 9  # one run at a time: they would share the chroot and its prefix
 
+# The sources of this machine's package manager, one "<URI> <suite>
+# <components...>" line each, in apt's order: the one-line form
+# (sources.list, sources.list.d/*.list) and the deb822 form
+# (sources.list.d/*.sources). Only "deb" sources, not disabled ones.
+apt_sources() {
+  local file
+  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$file" ] || continue
+    # deb [option=value ...] URI suite components...
+    awk '$1 == "deb" { i = 2; if ($i ~ /^\[/) { while (i < NF && $i !~ /\]$/) i++; i++ }
+                       line = $i; for (j = i + 1; j <= NF && $j !~ /^#/; j++) line = line " " $j; print line }' "$file"
+  done
+  for file in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$file" ] || continue
+    awk 'function flush(   n, m, k, l, u, s) {
+           if (types ~ /(^| )deb( |$)/ && enabled != "no") {
+             n = split(uris, u, " "); m = split(suites, s, " ")
+             for (k = 1; k <= n; k++) for (l = 1; l <= m; l++) print u[k], s[l], components
+           }
+           types = uris = suites = components = enabled = ""
+         }
+         FNR == 1 { flush() }
+         /^[ \t]*#/ { next }
+         /^[ \t]*$/ { flush(); next }
+         /^[A-Za-z-]+:/ {
+           key = tolower($1); sub(/:.*/, "", key)
+           value = $0; sub(/^[^:]*:[ \t]*/, "", value)
+           if (key == "types") types = value; else if (key == "uris") uris = value
+           else if (key == "suites") suites = value; else if (key == "components") components = value
+           else if (key == "enabled") enabled = tolower(value)
+         }
+         END { flush() }' "$file"
+  done
+}
+
+# The Debian archive this machine installs from: the first source of its own
+# release (the suite named by its codename, not -security or -updates) with
+# the component main. Any mirror of that archive also holds trixie.
+debian_mirror() {
+  local codename
+  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  apt_sources | awk -v codename="$codename" '
+    $2 == codename && (" " $0 " ") ~ / main / && $1 ~ /^(https?|ftp|file):/ { print $1; exit }'
+}
+
 if [ ! -f "$chroot_dir/.sy-ready" ]; then
-  echo "== making the chroot $chroot_dir (Debian trixie with Wine and qemu)"
+  mirror=${SY_DEBIAN_MIRROR:-$(debian_mirror)}
+  if [ -z "$mirror" ]; then
+    echo "$0: no Debian archive of this machine's release in /etc/apt/sources.list or" \
+      "/etc/apt/sources.list.d; name a Debian mirror in SY_DEBIAN_MIRROR" >&2
+    exit 1
+  fi
+  echo "== making the chroot $chroot_dir (Debian trixie with Wine and qemu, from $mirror)"
   command -v debootstrap >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq debootstrap >/dev/null
   rm -rf "$chroot_dir"  # what a broken attempt left; no mount of ours outlives its namespace
-  debootstrap --variant=minbase --arch=amd64 trixie "$chroot_dir" http://deb.debian.org/debian >/dev/null
+  debootstrap --variant=minbase --arch=amd64 trixie "$chroot_dir" "$mirror" >/dev/null
   chroot "$chroot_dir" dpkg --add-architecture i386
   chroot "$chroot_dir" apt-get update -qq
   # qemu-user without its recommended binfmt package: the namespace registers

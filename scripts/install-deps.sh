@@ -1,6 +1,12 @@
 #!/usr/bin/env bash
 # Installs what building and testing need, and only what is missing, on Debian.
 # Safe to run again: with everything present it changes nothing.
+# Extras on request: SY_WITH_PICTURES=1 (ImageMagick, xdotool),
+# SY_WITH_PACKAGING=1 (python3, unzip), SY_WITH_FUZZ=1 (clang and the
+# libFuzzer runtime, which scripts/fuzz.sh would otherwise install with an
+# apt-get run of its own), SY_WITH_BENCH=1 (Google Benchmark).
+# Everything missing comes in one apt-get run, which says in one line what
+# it installs: a fresh machine takes a few minutes here.
 set -euo pipefail
 
 packages=()
@@ -24,6 +30,10 @@ command -v xauth >/dev/null || need xauth
 command -v flock >/dev/null || need util-linux
 command -v fc-match >/dev/null || need fontconfig
 fc-list 2>/dev/null | grep -qi 'WenQuanYi Micro Hei' || need fonts-wqy-microhei
+# Wine's own fonts: Wine draws the caption buttons (close, minimise, maximise)
+# with its Marlett font, which scripts/wine-env.sh puts into each prefix;
+# without it they come out as letters ("r" for close).
+[ -f /usr/share/wine/fonts/marlett.ttf ] || need fonts-wine
 [ -f /usr/src/googletest/CMakeLists.txt ] || need googletest
 [ -f /usr/include/gtest/gtest.h ] || need libgtest-dev
 [ -f /usr/include/gmock/gmock.h ] || need libgmock-dev
@@ -36,6 +46,11 @@ if [ "${SY_WITH_PACKAGING:-0}" = 1 ]; then
   command -v python3 >/dev/null || need python3
   command -v unzip >/dev/null || need unzip
 fi
+if [ "${SY_WITH_FUZZ:-0}" = 1 ]; then
+  command -v clang++ >/dev/null || need clang
+  # Debian ships the libFuzzer runtime apart from the compiler.
+  compgen -G '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' >/dev/null || need libclang-rt-dev
+fi
 if [ "${SY_WITH_BENCH:-0}" = 1 ]; then
   [ -f /usr/include/benchmark/benchmark.h ] || need libbenchmark-dev
 fi
@@ -44,12 +59,13 @@ sudo=""
 [ "$(id -u)" = 0 ] || sudo=sudo
 
 if [ ${#packages[@]} -gt 0 ]; then
-  echo "Installing: ${packages[*]}"
   if [ "${add_i386:-0}" = 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
     $sudo dpkg --add-architecture i386
   fi
+  echo "Reading the package lists (apt-get update)"
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
+  echo "Installing ${packages[*]} and what they need (a few minutes on a fresh machine)"
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
 fi
 
 # Wine maps Chinese file names through the process locale, so zh_CN.UTF-8

@@ -7,10 +7,13 @@
 #
 # Each ZIP holds one folder shuoyun-tools-<version>-<arch> with shuoyun.opt,
 # edit.exe, LICENSE and 使用说明.txt. The texts get CR LF line ends, and the
-# guide a UTF-8 byte-order mark: with both, every Notepad since Windows XP
+# guide one UTF-8 byte-order mark: with both, every Notepad since Windows XP
 # shows it right (without the mark older ones guess the ANSI code page, and
-# before Windows 10 1809 Notepad shows LF-only text as one line). The version
-# is the CMake project version.
+# before Windows 10 1809 Notepad shows LF-only text as one line). The source
+# of the guide is plain UTF-8; a mark that an editor put there is dropped, so
+# that the package never starts with two (a second one is an invisible
+# character at the start of the first line). The version is the CMake
+# project version.
 #
 # The programs are shipped stripped; their symbols stay behind for crash
 # analysis in build/symbols/<package name>/<program>.debug, which the shipped
@@ -73,7 +76,7 @@ for pair in "windows win64" "windows-x86 win32"; do
     ship "$objcopy" "build/$preset/bin/$program" "$stage" "$keep"
   done
   crlf LICENSE >"$stage/LICENSE"
-  { printf '\xEF\xBB\xBF'; crlf packaging/使用说明.txt | sed "s/@VERSION@/$version/; s/@ARCH@/$arch/"; } >"$stage/使用说明.txt"
+  { printf '\xEF\xBB\xBF'; crlf packaging/使用说明.txt | sed "1s/^\xEF\xBB\xBF//; s/@VERSION@/$version/; s/@ARCH@/$arch/"; } >"$stage/使用说明.txt"
   python3 scripts/zip_for_windows.py "$out/$name.zip" "$stage" "$stamp"
 done
 rm -rf "$out/stage"

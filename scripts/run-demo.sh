@@ -13,6 +13,12 @@
 # saves a picture of the program's window, named after what it shows
 # (build/demo/settings-dialog.png, settings-dialog-98.png,
 # editor-shuoyun.usr.png, ...), and then ends the demo prefix.
+#
+# It shows the file the program opens (shuoyun.ini for the dialog, the
+# --edit file for the editor) before the program starts, and again after it
+# ends on a display. Each step that can take a while (installing, building,
+# making the Wine prefix, the run under Xvfb) first says so in one line, so
+# that a first run is not mistaken for a hang.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -30,14 +36,19 @@ while [ $# -gt 0 ]; do
   shift
 done
 
+step() { echo "== $*"; }
+
 # Installed and built once: the run under Xvfb below is this script again.
 if [ -z "${SY_DEMO_IN_XVFB:-}" ]; then
+  step "Checking the packages the build and Wine need (installing what is missing)"
   if [ -z "${DISPLAY:-}" ]; then
     SY_WITH_PICTURES=1 scripts/install-deps.sh
   else
     scripts/install-deps.sh
   fi
+  step "Configuring the Windows build (build/windows)"
   cmake --preset windows >/dev/null
+  step "Building shuoyun.opt and edit.exe (a minute or two the first time)"
   cmake --build --preset windows -j"$(nproc)" --target shuoyun_opt edit
 fi
 
@@ -46,10 +57,14 @@ export SY_WINEPREFIX="$root/build/demo/wineprefix"
 sy_wine_env build/demo
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${SY_DEMO_IN_XVFB:-}" ]; then
+  step "No display: running the demo on a virtual one (Xvfb)"
   export SY_DEMO_IN_XVFB=1
   exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "${arguments[@]}"
 fi
 
+if [ ! -f "$WINEPREFIX/.sy-ready" ]; then
+  step "Making the demo's Wine prefix $WINEPREFIX (about a minute, the first time only)"
+fi
 sy_wine_prefix_ready
 install_dir="$WINEPREFIX/drive_c/朔云中文"
 if [ "$reset" = 1 ] || [ ! -d "$install_dir" ]; then
@@ -63,8 +78,17 @@ for value in 系统目录 系统目录98; do
 done
 
 echo "Demo installation: $install_dir (C:\\朔云中文 in the prefix $WINEPREFIX)"
-echo "Settings file before:"
-iconv -c -f GBK -t UTF-8 "$install_dir/shuoyun.ini" | sed "s/^/    /" || true
+# The file the program opens: the editor's, or the dialog's settings file.
+shown_file=${edit_file:-shuoyun.ini}
+show_file() {
+  echo "$shown_file $1:"
+  if [ -f "$install_dir/$shown_file" ]; then
+    iconv -c -f GBK -t UTF-8 "$install_dir/$shown_file" | sed "s/^/    /" || true
+  else
+    echo "    (no such file)"
+  fi
+}
+show_file before
 
 bin="$root/build/windows/bin"
 if [ -n "$edit_file" ]; then
@@ -79,6 +103,7 @@ else
 fi
 
 if [ -n "${SY_DEMO_IN_XVFB:-}" ]; then
+  step "Running ${command[1]##*/} for ${SY_DEMO_SECONDS:-15} s, then taking a picture of its window"
   "${command[@]}" &
   program=$!
   sleep "${SY_DEMO_SECONDS:-15}"
@@ -96,7 +121,6 @@ else
   status=0
   "${command[@]}" || status=$?
   echo "The program ended with exit code $status."
-  echo "Settings file after:"
-  iconv -c -f GBK -t UTF-8 "$install_dir/shuoyun.ini" | sed "s/^/    /" || true
+  show_file after
   "$SY_WINESERVER" -w || true
 fi

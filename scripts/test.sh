@@ -22,7 +22,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 source scripts/wine-env.sh
 
-SY_WITH_PACKAGING=1 scripts/install-deps.sh
+# One apt-get run for everything, the fuzz targets' compiler included.
+SY_WITH_PACKAGING=1 SY_WITH_FUZZ=1 scripts/install-deps.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
 # Tests under Wine mostly wait for windows, files and processes; more run at

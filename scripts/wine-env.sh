@@ -59,15 +59,29 @@ sy_prefix_step() {
   return "$status"
 }
 
+# Wine draws the caption buttons (close, minimise, maximise) with its own
+# Marlett font, which Debian ships in fonts-wine (/usr/share/wine/fonts).
+# Debian 12's Wine does not load the fonts of that folder, so the prefix gets
+# the font where Windows keeps its fonts; without it every close button is
+# drawn as the letter "r". Prefixes made before get it too.
+sy_prefix_fonts() {
+  local marlett=/usr/share/wine/fonts/marlett.ttf fonts="$WINEPREFIX/drive_c/windows/Fonts"
+  if [ -f "$marlett" ] && [ -d "$fonts" ] && [ ! -f "$fonts/marlett.ttf" ]; then
+    cp "$marlett" "$fonts/"
+  fi
+}
+
 # Creates the prefix once, under a lock so that parallel tests do not race.
 sy_wine_prefix_ready() {
   mkdir -p "$(dirname "$WINEPREFIX")"
   (
     flock 9
+    sy_prefix_fonts  # a prefix made before fonts-wine came
     if [ ! -f "$WINEPREFIX/.sy-ready" ]; then
       # A failed start is told but not fatal: the import below shows whether
       # the prefix can be used.
       sy_prefix_step "starting it (wineboot)" 1 "$SY_WINE" wineboot -i || true
+      sy_prefix_fonts
       # One program for all settings: each Wine program started costs a
       # fraction of a second, more on a loaded machine.
       { printf '\xff\xfe'; sy_prefix_settings | iconv -f UTF-8 -t UTF-16LE; } >"$WINEPREFIX/drive_c/sy-settings.reg"

@@ -80,9 +80,19 @@ for info in z.infolist():
     elif plain in ("LICENSE", "使用说明.txt"):
         check(data.count(b"\n") == data.count(b"\r\n") > 0, f"{plain} has line ends other than CR LF")
         if plain == "使用说明.txt":
-            check(data.startswith(b"\xef\xbb\xbf"), "the guide has no UTF-8 byte-order mark")
+            # Exactly one byte-order mark, then the title with the version and
+            # architecture filled in: a second mark would be an invisible
+            # character at the start of the title.
+            version, arch = top.rsplit("-", 2)[1:]
+            first = f"\ufeff朔云中文输入法工具 {version}（{arch}）使用说明\r\n".encode("utf-8")
+            line = data[:data.find(b"\n") + 1]
+            check(line == first, f"the guide's first line is {line.decode('utf-8', 'replace')!r} "
+                                 f"({line[:8].hex(' ')} ...), expected {first.decode('utf-8')!r}")
             text = data[3:].decode("utf-8")
-            for needle in ["shuoyun.ini", "系统目录", "shuoyun.opt [98] [窗口句柄]", "edit.exe <文件>"] + \
+            # Both copies a user may find beside a table are explained, and the
+            # journal that puts the old content back.
+            for needle in ["shuoyun.ini", "系统目录", "shuoyun.opt [98] [窗口句柄]", "edit.exe <文件>",
+                           ".存盘前-", ".另存-", ".存盘中"] + \
                           [f"\r\n  {n} " for n in ("2 ", "3 ", "5 ", "32")]:
                 check(needle in text, f"the guide does not mention {needle!r}")
             check("@" not in text, "the guide has a placeholder left")
