@@ -277,9 +277,9 @@ new_content editor_form::content_to_save(const file_read& now, const std::string
     // no other program has made it again (then it is merged as any change).
     if (!attempt.recreate_asked && !recreate_confirmed()) return declined(attempt);
     attempt.recreate_asked = true;
-    return {false, with_tail(text), {}};
+    return {false, with_tail(text, attempt.joined), {}};
   }
-  if (same_as_base(loaded_base, now.bytes)) return {false, with_tail(text), {}};
+  if (same_as_base(loaded_base, now.bytes)) return {false, with_tail(text, attempt.joined), {}};
   attempt.merged = merge_lines(loaded_base, now.bytes, text, tail);
   if (attempt.merged->conflicts > 0) {
     if (!conflict_accepted(*attempt.merged)) return declined(attempt);
@@ -289,7 +289,7 @@ new_content editor_form::content_to_save(const file_read& now, const std::string
       return declined(attempt);
     }
   }
-  return {false, std::move(attempt.merged->bytes), attempt.copy};
+  return {false, attempt.merged->bytes, attempt.copy};
 }
 
 new_content editor_form::declined(save_attempt& attempt) {
@@ -299,7 +299,11 @@ new_content editor_form::declined(save_attempt& attempt) {
   return content;
 }
 
-std::string editor_form::with_tail(const std::string& text) const { return tail.empty() ? text : text + tail; }
+std::string_view editor_form::with_tail(const std::string& text, std::string& joined) const {
+  if (tail.empty()) return text;
+  joined = text + tail;
+  return joined;
+}
 
 void editor_form::report_update_failure(const update_result& saved) {
   if (saved.kept_changing) {

@@ -127,14 +127,15 @@ struct editor_form : message_handler, private edited_text {
     bool told = false;            // the user declined, or a box said why not
     std::optional<line_merge_result> merged;  // another program's change, merged
     std::wstring copy;                        // the file's content before the save, kept beside it
+    std::string joined;                       // the text and the bytes after 0x1A, when there are some
   };
   // The bytes to write over the file as read now: the text, merged with
   // another program's change when there was one. Cancelled when the user
   // declines (a conflict, a file to make anew) or the side copy fails.
   new_content content_to_save(const file_read& now, const std::string& text, save_attempt& attempt);
   static new_content declined(save_attempt& attempt);
-  // `text` with the bytes after 0x1A that were not shown.
-  std::string with_tail(const std::string& text) const;
+  // `text` with the bytes after 0x1A that were not shown (in `joined` when there are some).
+  std::string_view with_tail(const std::string& text, std::string& joined) const;
   void report_update_failure(const update_result& saved);
   void notify_reload(const std::wstring& name);
   void report_read_failure(DWORD error);

@@ -71,12 +71,16 @@ void settings_form::remember_start_texts() { texts_at_start = control_texts(sele
 unsigned long settings_form::save_settings() {
   if (settings_read_error != 0) return settings_read_error;
   const setting_texts shown = control_texts(hotkey_code);
+  std::string bytes;  // what one try writes
   // Read again rather than reuse the start-up copy: the editor or the input
   // method may have changed the file while the dialog was open. A change
   // that lands between this read and the write is read and kept next round.
   const update_result saved = update_file(
       settings_path, read_sharing::others_read_write,
-      [&](const file_read& now) { return new_content{false, settings_file_bytes(now, shown), {}}; },
+      [&](const file_read& now) {
+        bytes = settings_file_bytes(now, shown);
+        return new_content{false, bytes, {}};
+      },
       kept_copy_box(settings_window.handle()));
   return saved.error;
 }

@@ -47,7 +47,11 @@ file_read read_as_is(const std::wstring& path);
 // What the program makes of the file as it read it.
 struct new_content {
   bool cancel = false;  // the program (its user) decided not to write: nothing is
-  std::string bytes;
+  // What to write, in the program's own memory, which must stay as it is
+  // until `make` is called again or update_file returns: a large table is not
+  // copied once more (under Wine, memory touched for the first time costs
+  // far more than the copy itself).
+  std::string_view bytes;
   // A copy the program kept of what it read (keep_side_copy): removed when the
   // file changed before the write, as the next try keeps a newer one.
   std::wstring side_copy;

@@ -163,7 +163,7 @@ DWORD save_whole(const std::wstring& path, std::string_view bytes, std::wstring*
                  const sy::kept_copy_teller& tell) {
   const sy::update_result saved = sy::update_file(
       path, sy::read_sharing::others_read_write,
-      [&](const sy::file_read&) { return sy::new_content{false, std::string(bytes), {}}; }, tell);
+      [&](const sy::file_read&) { return sy::new_content{false, bytes, {}}; }, tell);
   if (journal_path) *journal_path = saved.journal_path;
   return saved.error;
 }
