@@ -1,12 +1,14 @@
 // Saving files on the real file system of the Wine prefix. After every save,
 // failed or not, the file holds the complete old or the complete new content,
 // and nothing of ours is left beside it.
+#include "common/win/disk/file_identity.h"
 #include "common/win/disk/repair.h"
 #include "common/win/disk/save.h"
 #include "common/win/disk/save_steps.h"
 #include "common/win/disk/side_copy.h"
 #include "common/win/gbk_text.h"
 #include "common/win/ini_file.h"
+#include "common/win/single_instance.h"
 
 #include "tests/wine/support/files.h"
 #include "tests/wine/support/windows.h"
@@ -539,6 +541,32 @@ TEST(repair_killed_save, waits_for_a_journal_held_by_a_save_in_progress) {
       EXPECT_EQ(read_file(path), torn) << "a file being written was touched";
     }
   }
+}
+
+// A drive letter that stands for a folder, as subst makes one, is one more
+// name of the same file: the same canonical path and identity, the same
+// editor, and a killed save is repaired through it (the folder and the
+// drive come from scripts/symlink-test.sh).
+TEST(file_names, a_subst_drive_names_the_same_file) {
+  const char* dir = std::getenv("SY_SYMLINK_DIR");
+  const char* drive = std::getenv("SY_SUBST_DRIVE");
+  if (!dir || !*dir || !drive || !*drive) GTEST_SKIP() << "no drive made for the folder (scripts/symlink-test.sh)";
+  const std::string path = std::string(dir) + "\\subst.usr";
+  const std::string through_drive = std::string(drive) + "\\subst.usr";
+  const std::string old_content(2u << 20, 'o');
+  ASSERT_TRUE(write_file(path, old_content));
+  const sy::file_names direct = sy::names_of(sy::wide_from_gbk(path));
+  const sy::file_names by_drive = sy::names_of(sy::wide_from_gbk(through_drive));
+  EXPECT_EQ(sy::gbk_from_wide(by_drive.canonical), sy::gbk_from_wide(direct.canonical));
+  ASSERT_TRUE(direct.identity && by_drive.identity);
+  EXPECT_TRUE(direct.identity->same_file(*by_drive.identity));
+  EXPECT_EQ(sy::instance_keys_for_file(sy::wide_from_gbk(through_drive)),
+            sy::instance_keys_for_file(sy::wide_from_gbk(path)));
+  sy_test::leave_torn_save(path, old_content, std::string(3u << 20, 'n'));
+  ASSERT_NE(read_file(path), old_content);
+  EXPECT_EQ(sy::repair_killed_save(sy::wide_from_gbk(through_drive)), 0u);
+  EXPECT_EQ(read_file(path), old_content) << "the torn file was not put back through the drive";
+  DeleteFileW(sy::wide_from_gbk(path).c_str());
 }
 
 }  // namespace
