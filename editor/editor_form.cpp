@@ -45,8 +45,8 @@ HFONT create_font(int height, BYTE quality = DEFAULT_QUALITY) {
 // The quality that the system's font smoothing gives a default-quality font
 // anyway, named outright. Wine's edit control selects its font again for
 // every line it measures, and a font of default quality has to look up the
-// smoothing each time; with the quality named, a large table shows in about
-// three quarters of the time, and looks the same.
+// smoothing each time; with the quality named, a large table shows sooner
+// (bench/RESULTS.md), and looks the same.
 BYTE system_font_quality() {
   BOOL smoothing = FALSE;
   UINT type = 0;

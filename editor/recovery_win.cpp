@@ -8,8 +8,7 @@
 #include "common/win/file_io.h"
 #include "editor/core/recovery_copy.h"
 
-#include <algorithm>
-#include <cstdio>
+#include <cwchar>
 #include <new>
 #include <stdexcept>
 #include <utility>

@@ -73,9 +73,9 @@ struct recovery_snapshot {
   uint64_t time = 0;
 };
 // `buffer`: the memory of an earlier snapshot, reused. Under Wine the first
-// touch of fresh memory costs some 10 ms a megabyte, a copy into memory
-// touched before a hundredth of that: on a 50 MB table, most of a second
-// against a few milliseconds.
+// touch of fresh memory costs far more than a copy into memory touched
+// before, enough on a large table for typing to feel it (figures in
+// bench/RESULTS.md).
 recovery_snapshot make_recovery_snapshot(const recovery_place& place, std::u16string_view text,
                                          std::string buffer = {});
 

@@ -44,22 +44,22 @@ void settings_form::load_settings() {
   loaded_file = loaded.document.bytes();
   if (settings_read_error != 0 && !told_unreadable) report_unreadable_file();
 
-  for (const setting key : load_order()) load_binding(*this, binding_of(key), loaded.document);
+  for (const setting key : load_order()) load_setting(*this, key, loaded.document);
   // Both dependants of the alarm start enabled; only an alarm that is off
   // changes them here. Later clicks follow the alarm rule itself.
   if (!alarm_check.is_checked()) {
     speaker_alarm_check.enable(false);
     speaker_tone_edit.enable(false);
   }
-  load_binding(*this, binding_of(setting::skin_name), loaded.document);
+  load_setting(*this, setting::skin_name, loaded.document);
   loaded_style_index = style_combo.selected_index();
 }
 
 setting_texts settings_form::control_texts(int32_t hotkey) const {
   setting_texts texts;
-  for (const setting_binding& binding : setting_bindings())
-    texts[size_t(binding.key)] =
-        binding.kind == binding_kind::hotkey ? format_padded_decimal(hotkey) : saved_text(*this, binding);
+  for (const setting key : save_order())
+    texts[size_t(key)] =
+        key_of(key).kind == key_kind::key_code ? format_padded_decimal(hotkey) : saved_text(*this, key);
   return texts;
 }
 
@@ -92,10 +92,8 @@ std::string settings_form::settings_file_bytes(const file_read& now, const setti
   const bool changed_by_others = !on_disk.empty() && on_disk != loaded_file;
   const settings_save_plan plan =
       plan_settings_save(texts_at_start, shown, loaded_style_index, style_combo.selected_index(), changed_by_others);
-  for (const setting_binding& binding : setting_bindings()) {
-    const size_t key = size_t(binding.key);
-    if (plan.written[key]) write_key(document, binding.key, plan.texts[key]);
-  }
+  for (const setting key : save_order())
+    if (plan.written[size_t(key)]) write_key(document, key, plan.texts[size_t(key)]);
   return document.bytes();
 }
 

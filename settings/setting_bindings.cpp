@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <variant>
+
 namespace sy {
 
 namespace {
@@ -14,88 +16,227 @@ namespace {
 using form = settings_form;
 using e = setting;
 
-constexpr setting_binding skin_list(setting key, drop_down form::*list) {
-  return {key, binding_kind::skin_list, nullptr, nullptr, nullptr, list, nullptr, nullptr};
-}
-constexpr setting_binding check(setting key, check_box form::*box) {
-  return {key, binding_kind::check, box, nullptr, nullptr, nullptr, nullptr, nullptr};
-}
-constexpr setting_binding count(setting key, number_edit form::*edit) {
-  return {key, binding_kind::count_edit, nullptr, nullptr, edit, nullptr, nullptr, nullptr};
-}
-constexpr setting_binding hotkey(setting key) {
-  return {key, binding_kind::hotkey, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-}
-constexpr setting_binding choice(setting key, drop_down form::*list) {
-  return {key, binding_kind::choice_list, nullptr, nullptr, nullptr, list, nullptr, nullptr};
-}
-constexpr setting_binding pair(setting key, check_box form::*first, check_box form::*second) {
-  return {key, binding_kind::comma_period_pair, first, second, nullptr, nullptr, nullptr, nullptr};
-}
-constexpr setting_binding radio_pair(setting key) {
-  return {key, binding_kind::charset_pair, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-}
-constexpr setting_binding background(setting key, panel form::*swatch) {
-  return {key, binding_kind::panel_background, nullptr, nullptr, nullptr, nullptr, swatch, nullptr};
-}
-constexpr setting_binding text_colour(setting key, label form::*swatch) {
-  return {key, binding_kind::label_text_colour, nullptr, nullptr, nullptr, nullptr, nullptr, swatch};
+// File names of the skin directory compare as the file system compares them:
+// regardless of letter case, in any script, but otherwise exactly.
+bool same_file_name(const std::string& a, const std::string& b) {
+  const std::wstring wide_a = wide_from_gbk(a), wide_b = wide_from_gbk(b);
+  return CompareStringOrdinal(wide_a.data(), int(wide_a.size()), wide_b.data(), int(wide_b.size()), TRUE) ==
+         CSTR_EQUAL;
 }
 
+// The skins are the ".ini" files of the skin directory, offered in the order
+// the directory lists them; the stored name then selects one, or none. The
+// input method names its skin in shuoyun.ini, a GBK file, so a file whose
+// name GBK cannot hold could never be chosen: it is not offered.
+void fill_skin_list(const settings_form& f, const drop_down& list, const std::string& stored_name) {
+  const list_filling filling(list);
+  list.clear();
+  WIN32_FIND_DATAW entry;
+  const HANDLE search = FindFirstFileW(file_api_path(skin_pattern_for(f.install_directory)).c_str(), &entry);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      bool exact = false;
+      const std::string name = gbk_from_wide(entry.cFileName, &exact);
+      if (exact) list.add_item(name);
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+  }
+  int selected = -1;
+  for (int i = 0; i < list.count() && selected < 0; ++i)
+    if (same_file_name(list.item_text(i), stored_name)) selected = i;
+  list.select(selected);
+}
+
+// What the file holds for one key, read as the key's kind reads it: as
+// text, or as the number the text starts with; the key's default where the
+// file lacks the key.
+struct stored_value {
+  const ini_document& document;
+  const key_info& key;
+  std::string text() const { return document.get_string(section_name(key.sect), key.name, key.default_text); }
+  int32_t number() const { return document.get_int(section_name(key.sect), key.name, key.default_int); }
+};
+
+// The kinds of control a key can live in. Each names the controls it uses
+// and says both ways side by side: `load` puts the key's stored value into
+// them, `text` gives what they hold as the file's text.
+
+// The skin list: its items come from the skin directory.
+struct skin_list {
+  drop_down form::*list;
+  void load(form& f, const stored_value& stored) const { fill_skin_list(f, f.*list, stored.text()); }
+  std::string text(const form& f, const key_info&) const {
+    const int selected = (f.*list).selected_index();
+    return selected < 0 ? std::string() : (f.*list).item_text(selected);
+  }
+};
+
+// A check box; on and off as the key's kind (a switch or the LShift switch)
+// reads and writes them.
+struct check {
+  check_box form::*box;
+  void load(form& f, const stored_value& stored) const {
+    const int32_t value = stored.number();
+    (f.*box).set_checked(stored.key.kind == key_kind::lshift_switch ? lshift_is_on(value) : switch_is_on(value));
+  }
+  std::string text(const form& f, const key_info& key) const {
+    const bool on = (f.*box).is_checked();
+    return key.kind == key_kind::lshift_switch ? lshift_text(on) : switch_text(on);
+  }
+};
+
+// A number field's text, unchanged either way.
+struct count_edit {
+  number_edit form::*edit;
+  void load(form& f, const stored_value& stored) const { (f.*edit).set_text(stored.text()); }
+  std::string text(const form& f, const key_info&) const { return (f.*edit).text(); }
+};
+
+// The key code that the hotkey list selects once it is filled.
+struct hotkey {
+  int32_t form::*code;
+  void load(form& f, const stored_value& stored) const { f.*code = stored.number(); }
+  std::string text(const form& f, const key_info&) const { return format_padded_decimal(f.*code); }
+};
+
+// The index of a drop-down list's selected item.
+struct choice_list {
+  drop_down form::*list;
+  void load(form& f, const stored_value& stored) const {
+    const drop_down& items = f.*list;
+    items.select(choice_index(stored.number(), items.count()));  // no valid index selects nothing
+  }
+  std::string text(const form& f, const key_info& key) const {
+    // A list left without a selection (its stored value was no index)
+    // writes the key's default. For "Enter功能", whose two items are 0 and
+    // 1, this is also the rule "0 for the first item, 1 otherwise".
+    const int selected = (f.*list).selected_index();
+    return std::to_string(selected < 0 ? key.default_int : selected);
+  }
+};
+
+// Two exclusive check boxes sharing one three-valued key: 1 the page keys,
+// 2 the candidate keys, 0 neither.
+struct comma_period_pair {
+  check_box form::*page_keys;
+  check_box form::*candidate_keys;
+  void load(form& f, const stored_value& stored) const {
+    const int role = comma_period_role(stored.number());
+    (f.*page_keys).set_checked(role == 1);
+    (f.*candidate_keys).set_checked(role == 2);
+  }
+  std::string text(const form& f, const key_info&) const {
+    if ((f.*page_keys).is_checked()) return "1";
+    return (f.*candidate_keys).is_checked() ? "2" : "0";
+  }
+};
+
+// The radio buttons of the two character sets: 0 GB2312, 1 GBK.
+struct charset_pair {
+  radio_button form::*gb2312;
+  radio_button form::*gbk;
+  void load(form& f, const stored_value& stored) const {
+    const bool is_gbk = charset_is_gbk(stored.number());
+    (f.*gb2312).set_checked(!is_gbk);
+    (f.*gbk).set_checked(is_gbk);
+  }
+  std::string text(const form& f, const key_info&) const { return (f.*gb2312).is_checked() ? "0" : "1"; }
+};
+
+// A colour held as a preview panel's background. Text without a comma is no
+// colour: the swatch keeps what it shows.
+struct panel_background {
+  panel form::*swatch;
+  void load(form& f, const stored_value& stored) const {
+    if (const auto colour = parse_colour_value(stored.text())) (f.*swatch).set_background_colour(*colour);
+  }
+  std::string text(const form& f, const key_info&) const {
+    return format_colour_value((f.*swatch).background_colour());
+  }
+};
+
+// A colour held as a preview label's text colour; no colour as above.
+struct label_text_colour {
+  label form::*swatch;
+  void load(form& f, const stored_value& stored) const {
+    if (const auto colour = parse_colour_value(stored.text())) (f.*swatch).set_text_colour(*colour);
+  }
+  std::string text(const form& f, const key_info&) const { return format_colour_value((f.*swatch).text_colour()); }
+};
+
+// A row holds exactly the controls of its kind. A new kind is one more type
+// above, named here; std::visit below refuses to compile a kind that lacks
+// either way.
+using control_binding = std::variant<skin_list, check, count_edit, hotkey, choice_list, comma_period_pair,
+                                     charset_pair, panel_background, label_text_colour>;
+
+struct setting_binding {
+  setting key;
+  control_binding control;
+};
+
 constexpr std::array<setting_binding, SETTING_COUNT> BINDINGS = {{
-    skin_list(e::skin_name, &form::skin_combo),
-    check(e::phrases_at_full_code, &form::phrases_at_full_code_check),
-    count(e::search_total, &form::search_total_edit),
-    count(e::candidate_count, &form::candidate_count_edit),
-    count(e::candidate_font_size, &form::font_size_edit),
-    count(e::speaker_tone, &form::speaker_tone_edit),
-    count(e::auto_phrase_max_length, &form::auto_phrase_max_length_edit),
-    hotkey(e::hide_status_key),
-    choice(e::ctrl_switch, &form::ctrl_switch_combo),
-    choice(e::shift_switch, &form::shift_switch_combo),
-    choice(e::candidate_style, &form::style_combo),
-    check(e::follow_cursor, &form::follow_cursor_check),
-    choice(e::enter_role, &form::enter_key_combo),
-    pair(e::comma_period_role, &form::comma_period_paging_check, &form::comma_period_check),
-    check(e::code_hint, &form::code_hint_check),
-    radio_pair(e::charset),
-    check(e::status_autoplace, &form::status_autoplace_check),
-    check(e::quick_input, &form::quick_input_check),
-    check(e::auto_frequency, &form::auto_frequency_check),
-    check(e::auto_phrase, &form::auto_phrase_check),
-    check(e::forced_speaker_alarm, &form::speaker_alarm_check),
-    check(e::quick_command, &form::quick_command_check),
-    check(e::pinyin_phrase_search, &form::pinyin_phrase_search_check),
-    check(e::temp_pinyin, &form::temp_pinyin_check),
-    check(e::disable_z_repeat, &form::disable_z_repeat_check),
-    check(e::phrase_in_auto_phrase, &form::phrase_in_auto_phrase_check),
-    check(e::delete_duplicate_char, &form::delete_duplicate_char_check),
-    check(e::slash_output, &form::slash_output_check),
-    check(e::alarm, &form::alarm_check),
-    check(e::quick_english, &form::quick_english_check),
-    check(e::operation_hint, &form::operation_hint_check),
-    check(e::capital_english, &form::capital_english_check),
-    check(e::background_image, &form::background_image_check),
-    check(e::network_mode, &form::network_mode_check),
-    check(e::auto_phrase_save, &form::auto_phrase_save_check),
-    check(e::hide_status_bar, &form::hide_status_at_start_check),
-    check(e::clear_empty_full_code, &form::clear_empty_full_code_check),
-    check(e::existing_phrase_hint, &form::existing_phrase_hint_check),
-    check(e::disable_ctrl_combos, &form::disable_ctrl_combos_check),
-    check(e::joint_search, &form::code_pinyin_search_check),
-    check(e::delete_key_ctrl, &form::delete_key_ctrl_check),
-    check(e::semicolon_select, &form::semicolon_quote_check),
-    check(e::width_toggle_key, &form::width_toggle_key_check),
-    check(e::lshift_select, &form::shift_keys_check),
-    background(e::background_colour, &form::preview_inner_panel),
-    background(e::border_colour, &form::preview_frame_panel),
-    text_colour(e::text_colour, &form::text_colour_label),
-    text_colour(e::hint_code_colour, &form::hint_code_colour_label),
-    text_colour(e::auto_phrase_colour, &form::auto_phrase_colour_label),
+    {e::skin_name, skin_list{&form::skin_combo}},
+    {e::phrases_at_full_code, check{&form::phrases_at_full_code_check}},
+    {e::search_total, count_edit{&form::search_total_edit}},
+    {e::candidate_count, count_edit{&form::candidate_count_edit}},
+    {e::candidate_font_size, count_edit{&form::font_size_edit}},
+    {e::speaker_tone, count_edit{&form::speaker_tone_edit}},
+    {e::auto_phrase_max_length, count_edit{&form::auto_phrase_max_length_edit}},
+    {e::hide_status_key, hotkey{&form::hotkey_code}},
+    {e::ctrl_switch, choice_list{&form::ctrl_switch_combo}},
+    {e::shift_switch, choice_list{&form::shift_switch_combo}},
+    {e::candidate_style, choice_list{&form::style_combo}},
+    {e::follow_cursor, check{&form::follow_cursor_check}},
+    {e::enter_role, choice_list{&form::enter_key_combo}},
+    {e::comma_period_role, comma_period_pair{&form::comma_period_paging_check, &form::comma_period_check}},
+    {e::code_hint, check{&form::code_hint_check}},
+    {e::charset, charset_pair{&form::gb2312_radio, &form::gbk_radio}},
+    {e::status_autoplace, check{&form::status_autoplace_check}},
+    {e::quick_input, check{&form::quick_input_check}},
+    {e::auto_frequency, check{&form::auto_frequency_check}},
+    {e::auto_phrase, check{&form::auto_phrase_check}},
+    {e::forced_speaker_alarm, check{&form::speaker_alarm_check}},
+    {e::quick_command, check{&form::quick_command_check}},
+    {e::pinyin_phrase_search, check{&form::pinyin_phrase_search_check}},
+    {e::temp_pinyin, check{&form::temp_pinyin_check}},
+    {e::disable_z_repeat, check{&form::disable_z_repeat_check}},
+    {e::phrase_in_auto_phrase, check{&form::phrase_in_auto_phrase_check}},
+    {e::delete_duplicate_char, check{&form::delete_duplicate_char_check}},
+    {e::slash_output, check{&form::slash_output_check}},
+    {e::alarm, check{&form::alarm_check}},
+    {e::quick_english, check{&form::quick_english_check}},
+    {e::operation_hint, check{&form::operation_hint_check}},
+    {e::capital_english, check{&form::capital_english_check}},
+    {e::background_image, check{&form::background_image_check}},
+    {e::network_mode, check{&form::network_mode_check}},
+    {e::auto_phrase_save, check{&form::auto_phrase_save_check}},
+    {e::hide_status_bar, check{&form::hide_status_at_start_check}},
+    {e::clear_empty_full_code, check{&form::clear_empty_full_code_check}},
+    {e::existing_phrase_hint, check{&form::existing_phrase_hint_check}},
+    {e::disable_ctrl_combos, check{&form::disable_ctrl_combos_check}},
+    {e::joint_search, check{&form::code_pinyin_search_check}},
+    {e::delete_key_ctrl, check{&form::delete_key_ctrl_check}},
+    {e::semicolon_select, check{&form::semicolon_quote_check}},
+    {e::width_toggle_key, check{&form::width_toggle_key_check}},
+    {e::lshift_select, check{&form::shift_keys_check}},
+    {e::background_colour, panel_background{&form::preview_inner_panel}},
+    {e::border_colour, panel_background{&form::preview_frame_panel}},
+    {e::text_colour, label_text_colour{&form::text_colour_label}},
+    {e::hint_code_colour, label_text_colour{&form::hint_code_colour_label}},
+    {e::auto_phrase_colour, label_text_colour{&form::auto_phrase_colour_label}},
     // The input method draws automatic phrases on the candidate window's own
     // background, so this key always repeats that colour and is never read.
-    background(e::auto_phrase_background_colour, &form::preview_inner_panel),
+    {e::auto_phrase_background_colour, panel_background{&form::preview_inner_panel}},
 }};
+
+constexpr std::array<setting, SETTING_COUNT> keys_of(const std::array<setting_binding, SETTING_COUNT>& bindings) {
+  std::array<setting, SETTING_COUNT> keys{};
+  for (size_t i = 0; i < keys.size(); ++i) keys[i] = bindings[i].key;
+  return keys;
+}
+
+constexpr std::array<setting, SETTING_COUNT> SAVE_ORDER = keys_of(BINDINGS);
 
 // The texts first, then the hotkey, then the switches and choices.
 constexpr std::array<setting, LOADED_BEFORE_SKINS> LOAD_ORDER = {{
@@ -131,143 +272,29 @@ constexpr bool each_once(const std::array<setting, N>& keys, setting left_out_1 
   return true;
 }
 
-constexpr std::array<setting, SETTING_COUNT> keys_of(const std::array<setting_binding, SETTING_COUNT>& bindings) {
-  std::array<setting, SETTING_COUNT> keys{};
-  for (size_t i = 0; i < keys.size(); ++i) keys[i] = bindings[i].key;
-  return keys;
-}
-
-static_assert(each_once(keys_of(BINDINGS)), "every key is saved once");
+static_assert(each_once(SAVE_ORDER), "every key is saved once");
 static_assert(each_once(LOAD_ORDER, e::skin_name, e::auto_phrase_background_colour),
               "every key but the skin and the phrase background is loaded once before the skins");
 
-// File names of the skin directory compare as the file system compares them:
-// regardless of letter case, in any script, but otherwise exactly.
-bool same_file_name(const std::string& a, const std::string& b) {
-  const std::wstring wide_a = wide_from_gbk(a), wide_b = wide_from_gbk(b);
-  return CompareStringOrdinal(wide_a.data(), int(wide_a.size()), wide_b.data(), int(wide_b.size()), TRUE) ==
-         CSTR_EQUAL;
-}
-
-// The skins are the ".ini" files of the skin directory, offered in the order
-// the directory lists them; the stored name then selects one, or none. The
-// input method names its skin in shuoyun.ini, a GBK file, so a file whose
-// name GBK cannot hold could never be chosen: it is not offered.
-void fill_skin_list(const settings_form& f, const drop_down& list, const std::string& stored_name) {
-  const list_filling filling(list);
-  list.clear();
-  WIN32_FIND_DATAW entry;
-  const HANDLE search = FindFirstFileW(file_api_path(skin_pattern_for(f.install_directory)).c_str(), &entry);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      bool exact = false;
-      const std::string name = gbk_from_wide(entry.cFileName, &exact);
-      if (exact) list.add_item(name);
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
-  }
-  int selected = -1;
-  for (int i = 0; i < list.count() && selected < 0; ++i)
-    if (same_file_name(list.item_text(i), stored_name)) selected = i;
-  list.select(selected);
-}
-
-bool reads_on(const key_info& key, int32_t value) {
-  return key.kind == key_kind::lshift_switch ? lshift_is_on(value) : switch_is_on(value);
+const control_binding& binding_of(setting key) {
+  for (const setting_binding& binding : BINDINGS)
+    if (binding.key == key) return binding.control;
+  return BINDINGS.front().control;  // not reached: every key has a row
 }
 
 }  // namespace
 
-const std::array<setting_binding, SETTING_COUNT>& setting_bindings() { return BINDINGS; }
+const std::array<setting, SETTING_COUNT>& save_order() { return SAVE_ORDER; }
 
 const std::array<setting, LOADED_BEFORE_SKINS>& load_order() { return LOAD_ORDER; }
 
-const setting_binding& binding_of(setting key) {
-  for (const setting_binding& binding : BINDINGS)
-    if (binding.key == key) return binding;
-  return BINDINGS.front();  // not reached: every key has a row
+void load_setting(settings_form& f, setting key, const ini_document& document) {
+  const stored_value stored{document, key_of(key)};
+  std::visit([&](const auto& control) { control.load(f, stored); }, binding_of(key));
 }
 
-void load_binding(settings_form& f, const setting_binding& b, const ini_document& document) {
-  const key_info& key = key_of(b.key);
-  const char* section = section_name(key.sect);
-  const auto text = [&] { return document.get_string(section, key.name, key.default_text); };
-  const auto number = [&] { return document.get_int(section, key.name, key.default_int); };
-
-  switch (b.kind) {
-    case binding_kind::skin_list:
-      fill_skin_list(f, f.*b.list, text());
-      break;
-    case binding_kind::check:
-      (f.*b.check).set_checked(reads_on(key, number()));
-      break;
-    case binding_kind::count_edit:
-      (f.*b.edit).set_text(text());
-      break;
-    case binding_kind::hotkey:
-      f.hotkey_code = number();
-      break;
-    case binding_kind::choice_list: {
-      const drop_down& list = f.*b.list;
-      list.select(choice_index(number(), list.count()));  // no valid index selects nothing
-      break;
-    }
-    case binding_kind::comma_period_pair: {
-      const int role = comma_period_role(number());
-      (f.*b.check).set_checked(role == 1);
-      (f.*b.second_check).set_checked(role == 2);
-      break;
-    }
-    case binding_kind::charset_pair: {
-      const bool gbk = charset_is_gbk(number());
-      f.gb2312_radio.set_checked(!gbk);
-      f.gbk_radio.set_checked(gbk);
-      break;
-    }
-    case binding_kind::panel_background:
-      // Text without a comma is no colour: the swatch keeps what it shows.
-      if (const auto colour = parse_colour_value(text())) (f.*b.swatch_panel).set_background_colour(*colour);
-      break;
-    case binding_kind::label_text_colour:
-      if (const auto colour = parse_colour_value(text())) (f.*b.swatch_label).set_text_colour(*colour);
-      break;
-  }
-}
-
-std::string saved_text(const settings_form& f, const setting_binding& b) {
-  const key_info& key = key_of(b.key);
-  switch (b.kind) {
-    case binding_kind::skin_list: {
-      const drop_down& list = f.*b.list;
-      const int selected = list.selected_index();
-      return selected < 0 ? std::string() : list.item_text(selected);
-    }
-    case binding_kind::check: {
-      const bool on = (f.*b.check).is_checked();
-      return key.kind == key_kind::lshift_switch ? lshift_text(on) : switch_text(on);
-    }
-    case binding_kind::count_edit:
-      return (f.*b.edit).text();
-    case binding_kind::hotkey:
-      return format_padded_decimal(f.hotkey_code);
-    case binding_kind::choice_list: {
-      // A list left without a selection (its stored value was no index)
-      // writes the key's default. For "Enter功能", whose two items are 0 and
-      // 1, this is also the rule "0 for the first item, 1 otherwise".
-      const int selected = (f.*b.list).selected_index();
-      return std::to_string(selected < 0 ? key.default_int : selected);
-    }
-    case binding_kind::comma_period_pair:
-      if ((f.*b.check).is_checked()) return "1";
-      return (f.*b.second_check).is_checked() ? "2" : "0";
-    case binding_kind::charset_pair:
-      return f.gb2312_radio.is_checked() ? "0" : "1";
-    case binding_kind::panel_background:
-      return format_colour_value((f.*b.swatch_panel).background_colour());
-    case binding_kind::label_text_colour:
-      return format_colour_value((f.*b.swatch_label).text_colour());
-  }
-  return std::string();
+std::string saved_text(const settings_form& f, setting key) {
+  return std::visit([&](const auto& control) { return control.text(f, key_of(key)); }, binding_of(key));
 }
 
 }  // namespace sy

@@ -9,37 +9,12 @@
 #include "settings/settings_form.h"
 
 #include <array>
-#include <cstdint>
 #include <string>
 
 namespace sy {
 
-enum class binding_kind : uint8_t {
-  skin_list,          // the skin list: its items come from the skin directory
-  check,              // a check box; on/off text by the key's kind (switch or LShift switch)
-  count_edit,         // a number field's text, unchanged either way
-  hotkey,             // the form's hotkey_code
-  choice_list,        // the index of a drop-down list's selected item
-  comma_period_pair,  // two exclusive check boxes sharing one three-valued key
-  charset_pair,       // the radio buttons GB2312 and GBK
-  panel_background,   // a colour held as a preview panel's background
-  label_text_colour,  // a colour held as a preview label's text colour
-};
-
-struct setting_binding {
-  setting key;
-  binding_kind kind;
-  check_box settings_form::*check = nullptr;         // check; the page-key box of the pair
-  check_box settings_form::*second_check = nullptr;  // the candidate-key box of the pair
-  number_edit settings_form::*edit = nullptr;
-  drop_down settings_form::*list = nullptr;
-  panel settings_form::*swatch_panel = nullptr;
-  label settings_form::*swatch_label = nullptr;
-};
-
 // All keys, in save order.
-const std::array<setting_binding, SETTING_COUNT>& setting_bindings();
-const setting_binding& binding_of(setting key);
+const std::array<setting, SETTING_COUNT>& save_order();
 
 // Loading reads the keys in a different order from saving; "自动词组背景色"
 // is never read, and the skin list is filled after the alarm rule has acted.
@@ -47,8 +22,8 @@ inline constexpr int LOADED_BEFORE_SKINS = SETTING_COUNT - 2;
 const std::array<setting, LOADED_BEFORE_SKINS>& load_order();
 
 // Puts the key's value from the document into its control.
-void load_binding(settings_form& form, const setting_binding& binding, const ini_document& document);
+void load_setting(settings_form& form, setting key, const ini_document& document);
 // The text that the key's control gives for the file.
-std::string saved_text(const settings_form& form, const setting_binding& binding);
+std::string saved_text(const settings_form& form, setting key);
 
 }  // namespace sy

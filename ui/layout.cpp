@@ -57,8 +57,8 @@ RECT layout_table::rect_for(HWND parent, const placing& p, const std::wstring& c
     case size_rule::drop_down:
       // Made as tall as its list can open, as a dialog template gives a
       // drop-down list's height. A list made with no room for a single row
-      // makes every item added cost (under Wine about half a millisecond
-      // each, which the settings dialog's start-up felt). The closed height
+      // makes every item added cost time under Wine, which the settings
+      // dialog's start-up felt (bench/RESULTS.md). The closed height
       // is set apart (fit_drop_down); the opened list gets the height for
       // the items it holds when it opens (drop_down::fit_list_height).
       size.cy = opened_list_height(size.cy, MOST_OPENED_ROWS);
@@ -216,7 +216,7 @@ int measured_offset(HWND list) {
 // field by the offset known, and where the closed height lands elsewhere,
 // set the field once as it is, see where the closed height lands, and
 // correct by the difference. Each setting costs a placing of the list and
-// of its list window (under Wine about 0.7 ms), so the offset starts from
+// of its list window, so the offset starts from
 // the classic controls' own and then serves again for the window's next
 // list, which has the same font and frame. The opened list gets its height
 // for the items it holds when it opens (drop_down::fit_list_height).

@@ -12,8 +12,8 @@ namespace {
 // with a device context fetched from the window, and fetching a shared one
 // costs more than measuring a short line. A code table has a hundred
 // thousand lines per megabyte; with a private context a large table shows
-// in about two thirds of the time. Nothing else changes: painting sets up
-// the context afresh each time.
+// sooner (bench/RESULTS.md). Nothing else changes: painting sets up the
+// context afresh each time.
 const wchar_t* own_dc_edit_class() {
   static const wchar_t* const name = [] {
     WNDCLASSW system{};

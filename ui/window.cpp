@@ -199,8 +199,8 @@ std::vector<HWND> top_window::controls() const { return layout_->controls(); }
 
 void top_window::clear_big_icon() const {
   // Only an icon that is there is cleared: setting none over none still has
-  // the window system work out the frame's icon anew, which under Wine took
-  // most of a millisecond of the settings dialog's start-up.
+  // the window system work out the frame's icon anew, which under Wine the
+  // settings dialog's start-up felt (bench/RESULTS.md).
   if (SendMessageW(handle_, WM_GETICON, ICON_BIG, 0)) SendMessageW(handle_, WM_SETICON, ICON_BIG, 0);
 }
 
