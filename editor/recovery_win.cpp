@@ -29,10 +29,6 @@ std::wstring key_of(std::u16string_view path) {
 
 bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-bool ends_with(const std::wstring& text, const std::wstring& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 // A place where copies of this file may be: the path without .text or
 // .base, and whether its name comes from this file's path (a copy there
 // that is no copy of this file is removed) or only from its identity.
@@ -50,24 +46,9 @@ std::vector<copy_stem> copy_stems(const recovery_place& place) {
       if (known.stem == stem) return;
     stems.push_back({stem, by_path});
   };
-  const std::wstring by_identity = L"." + place.identity_key + TEXT_SUFFIX;
-  std::vector<std::wstring> patterns{place.path_stem + L".*" + TEXT_SUFFIX};
-  if (!place.identity_key.empty()) patterns.push_back(place.folder + L"\\*" + by_identity);
-  const std::wstring by_path = place.path_stem.substr(place.folder.size() + 1) + L".";
-  for (const std::wstring& pattern : patterns) {
-    WIN32_FIND_DATAW entry;
-    const HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) continue;
-    do {
-      // The system matches short names too: only a long name with a key counts.
-      const std::wstring name = entry.cFileName;
-      const bool path_named = name.rfind(by_path, 0) == 0;
-      const bool identity_named = !place.identity_key.empty() && ends_with(name, by_identity);
-      if ((path_named || identity_named) && ends_with(name, TEXT_SUFFIX))
-        add(place.folder + L"\\" + name.substr(0, name.size() - 5), path_named);
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
-  }
+  const std::wstring path_key = place.path_stem.substr(place.folder.size() + 1);
+  for (const keyed_name& keyed : find_keyed_names(place.folder, path_key, place.identity_key, TEXT_SUFFIX))
+    add(place.folder + L"\\" + keyed.name.substr(0, keyed.name.size() - 5), keyed.by_path);
   add(place.path_stem, true);
   add(place.folder + L"\\" + key_of(place.spelled_path), true);
   return stems;
@@ -94,12 +75,6 @@ std::optional<recovery_copy> read_copy(const std::wstring& path, recovery_part p
   std::optional<recovery_copy> copy = open_recovery_copy(bytes);
   if (!copy || copy->part != part) return std::nullopt;
   return copy;
-}
-
-// The copies' folder and its parent, when they are not there yet.
-void make_copies_folder(const recovery_place& place) {
-  CreateDirectoryW(place.folder.substr(0, place.folder.rfind(L'\\')).c_str(), nullptr);
-  CreateDirectoryW(place.folder.c_str(), nullptr);
 }
 
 // One copy, written whole beside its name and renamed over the last one.
@@ -488,7 +463,7 @@ void recovery_writer::finish_job(copy_job& job) {
 DWORD recovery_writer::write_copies(recovery_snapshot& text, const std::string& base, bool base_needed,
                                     const recovery_place& place, uint64_t load_id) {
   // The base goes first: a text copy counts only beside the base of its load.
-  make_copies_folder(place);
+  make_user_room(place.folder);
   // A text without its base could never be offered.
   if (base_needed) {
     if (base.empty()) return ERROR_NOT_ENOUGH_MEMORY;  // no base could be made

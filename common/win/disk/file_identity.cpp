@@ -15,6 +15,10 @@ constexpr DWORD LONGEST_PATH = 32768;  // what the extended-length form allows
 
 bool starts_with(const std::wstring& text, const wchar_t* prefix) { return text.rfind(prefix, 0) == 0; }
 
+bool ends_with(const std::wstring& text, const std::wstring& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 std::wstring upper(std::wstring text) {
   if (!text.empty()) CharUpperBuffW(&text[0], DWORD(text.size()));
   return text;
@@ -130,10 +134,11 @@ file_names names_of(const std::wstring& path) {
   return names;
 }
 
-std::wstring path_key(const file_names& names) {
-  return hex_key(hash64(reinterpret_cast<const char*>(names.canonical.data()),
-                        names.canonical.size() * sizeof(wchar_t)));
+std::wstring fingerprint_key(const std::wstring& text) {
+  return hex_key(hash64(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t)));
 }
+
+std::wstring path_key(const file_names& names) { return fingerprint_key(names.canonical); }
 
 std::wstring identity_key(const file_names& names) {
   if (!names.identity) return {};
@@ -146,6 +151,35 @@ std::wstring identity_key(const file_names& names) {
 std::wstring user_room(const wchar_t* subfolder) {
   const std::wstring base = local_app_data_of_system();
   return base.empty() ? base : base + ROOM + subfolder;
+}
+
+void make_user_room(const std::wstring& room) {
+  CreateDirectoryW(room.substr(0, room.find_last_of(L'\\')).c_str(), nullptr);
+  CreateDirectoryW(room.c_str(), nullptr);
+}
+
+std::vector<keyed_name> find_keyed_names(const std::wstring& folder, const std::wstring& path_key,
+                                         const std::wstring& identity_key, const std::wstring& suffix) {
+  std::vector<keyed_name> found;
+  const std::wstring by_path = path_key + L".";
+  const std::wstring by_identity = L"." + identity_key + suffix;
+  std::vector<std::wstring> patterns{by_path + L"*" + suffix};
+  if (!identity_key.empty()) patterns.push_back(L"*" + by_identity);
+  for (const std::wstring& pattern : patterns) {
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW((folder + L"\\" + pattern).c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) continue;
+    do {
+      const std::wstring name = entry.cFileName;
+      const bool path_named = name.rfind(by_path, 0) == 0 && ends_with(name, suffix);
+      const bool identity_named = !identity_key.empty() && ends_with(name, by_identity);
+      bool known = false;
+      for (const keyed_name& seen : found) known = known || seen.name == name;
+      if ((path_named || identity_named) && !known) found.push_back({name, path_named});
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+  }
+  return found;
 }
 
 }  // namespace sy

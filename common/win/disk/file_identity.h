@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sy {
 
@@ -44,7 +45,9 @@ struct file_names {
 // Empty target for an empty name.
 file_names names_of(const std::wstring& path);
 
-// Sixteen hex digits of the canonical path; the same on every run.
+// Sixteen hex digits of a fingerprint of `text`; the same on every run.
+std::wstring fingerprint_key(const std::wstring& text);
+// fingerprint_key of the canonical path.
 std::wstring path_key(const file_names& names);
 // "v<volume>i<index>" in hex; empty without an identity.
 std::wstring identity_key(const file_names& names);
@@ -55,5 +58,18 @@ std::wstring identity_key(const file_names& names);
 // process started without it, the folder the user's shell records for it in
 // the registry. Empty where neither names one.
 std::wstring user_room(const wchar_t* subfolder);
+// Makes that folder (and its parent) where it is missing.
+void make_user_room(const std::wstring& room);
+
+// The files of `folder` named by a key: `<path key>.<anything><suffix>` or,
+// when `identity_key` is not empty, `<anything>.<identity key><suffix>`.
+// One pattern search each; the system matches short names too, so only a
+// long name that carries the key counts.
+struct keyed_name {
+  std::wstring name;  // in the folder
+  bool by_path;       // named by the path key (else by the identity key only)
+};
+std::vector<keyed_name> find_keyed_names(const std::wstring& folder, const std::wstring& path_key,
+                                         const std::wstring& identity_key, const std::wstring& suffix);
 
 }  // namespace sy

@@ -1,6 +1,5 @@
 #include "common/win/disk/journal.h"
 
-#include "common/hash64.h"
 #include "common/win/disk/names.h"
 #include "common/win/disk/save_steps.h"
 #include "common/win/disk/wait.h"
@@ -15,48 +14,24 @@ using namespace save_step;
 
 namespace {
 
-bool ends_with(const std::wstring& text, const std::wstring& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 // The room name that versions before the identity key gave a journal: a
 // fingerprint of the target in its extended-length form, in upper case.
 std::wstring earlier_room_name(const file_names& names, const std::wstring& room) {
   std::wstring target = names.target;
   CharUpperBuffW(&target[0], DWORD(target.size()));
-  wchar_t key[24];
-  std::swprintf(key, 24, L"%016llx",
-                static_cast<unsigned long long>(
-                    hash64(reinterpret_cast<const char*>(target.data()), target.size() * sizeof(wchar_t))));
-  return room + L"\\" + key + JOURNAL_SUFFIX;
+  return room + L"\\" + fingerprint_key(target) + JOURNAL_SUFFIX;
 }
 
-// Room journals that carry one of this file's keys.
+// Room journals that carry one of this file's keys, then the earlier name.
 std::vector<std::wstring> room_candidates(const file_names& names, const journal_places& places) {
-  std::vector<std::wstring> found;
-  const std::wstring by_path = path_key(names) + L".";
-  const std::wstring identity = identity_key(names);
-  const std::wstring by_identity = L"." + identity + JOURNAL_SUFFIX;
-  std::vector<std::wstring> patterns{by_path + L"*" + JOURNAL_SUFFIX};
   // Only a file of several links keeps its journal where its identity alone
   // finds it; a file ID comes round again once its file is deleted, and a
   // stale journal of another file must not be taken for this one's.
-  const bool by_links = !identity.empty() && names.identity->links > 1;
-  if (by_links) patterns.push_back(L"*" + by_identity);
-  for (const std::wstring& pattern : patterns) {
-    WIN32_FIND_DATAW entry;
-    const HANDLE search = FindFirstFileW((places.room + L"\\" + pattern).c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) continue;
-    do {
-      // The system matches short names too: only a long name with the key counts.
-      const std::wstring name = entry.cFileName;
-      const bool ours = (name.rfind(by_path, 0) == 0 && ends_with(name, JOURNAL_SUFFIX)) ||
-                        (by_links && ends_with(name, by_identity));
-      const std::wstring full = places.room + L"\\" + name;
-      if (ours && std::find(found.begin(), found.end(), full) == found.end()) found.push_back(full);
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
-  }
+  const bool by_links = names.identity && names.identity->links > 1;
+  std::vector<std::wstring> found;
+  for (const keyed_name& keyed :
+       find_keyed_names(places.room, path_key(names), by_links ? identity_key(names) : L"", JOURNAL_SUFFIX))
+    found.push_back(places.room + L"\\" + keyed.name);
   found.push_back(earlier_room_name(names, places.room));
   return found;
 }
@@ -217,9 +192,5 @@ std::wstring folder_of(const std::wstring& path) { return path.substr(0, path.fi
 
 std::wstring name_of(const std::wstring& path) { return path.substr(path.find_last_of(L'\\') + 1); }
 
-void make_room(const std::wstring& room) {
-  CreateDirectoryW(room.substr(0, room.find_last_of(L'\\')).c_str(), nullptr);
-  CreateDirectoryW(room.c_str(), nullptr);
-}
 
 }  // namespace sy

@@ -71,7 +71,4 @@ std::wstring copy_base_name(const file_names& names, const std::wstring& folder)
 std::wstring folder_of(const std::wstring& path);
 std::wstring name_of(const std::wstring& path);
 
-// Makes the room's folder (and its parent) where it is missing.
-void make_room(const std::wstring& room);
-
 }  // namespace sy

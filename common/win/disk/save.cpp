@@ -67,7 +67,7 @@ DWORD arm_journal(const journal_places& places, HANDLE target, uint64_t old_size
     error = write_journal(journal_name, target, old_size, trailer, &expected, differs, buffer, journal);
   }
   if (error == 0 || differs || places.room_name.empty()) return error;
-  make_room(places.room);
+  make_user_room(places.room);
   journal_name = places.room_name;
   return write_journal(journal_name, target, old_size, trailer, &expected, differs, buffer, journal);
 }

@@ -40,7 +40,7 @@ DWORD keep_side_copy(const std::wstring& path, std::string_view bytes, const wch
     const std::wstring room = error != 0 ? user_room(JOURNAL_ROOM) : std::wstring();
     if (!room.empty()) {
       const std::wstring folder = file_api_path(room);
-      make_room(folder);
+      make_user_room(folder);
       error = write_copy_in(folder + L"\\", names, bytes, what, copy);
     }
     if (error == 0) copy_path = display_path(copy);

@@ -115,6 +115,19 @@ std::string torn_save_then_other_write(const std::string& path, const std::strin
   return theirs;
 }
 
+// A box the dialog shows before its window (a kept copy's notice during
+// start-up), or null once `timeout_ms` has passed.
+HWND wait_for_start_up_box(const dialog_process& dialog, DWORD timeout_ms = 20000) {
+  const ULONGLONG end = GetTickCount64() + timeout_ms;
+  for (;;) {
+    const HWND box = find_top_level([&](HWND w) {
+      return process_of(w) == dialog.id() && class_of(w) == "#32770" && IsWindowVisible(w);
+    });
+    if (box || GetTickCount64() >= end || !dialog.running()) return box;
+    pump_messages_for(20);
+  }
+}
+
 // The line of a box's text that names our copy.
 std::string copy_named_in(const std::string& text) {
   const size_t at = text.find(".存盘前-");
@@ -174,12 +187,7 @@ TEST(interrupted_save, the_settings_dialog_keeps_the_other_programs_write_and_na
   const std::optional<std::string> theirs = torn_save_then_other_write(path, old_content, OTHER_WRITES[1]);
 
   dialog_process dialog("");
-  HWND box = nullptr;
-  for (int i = 0; i < 400 && !box; ++i, Sleep(50)) {
-    box = find_top_level([&](HWND w) {
-      return process_of(w) == dialog.id() && class_of(w) == "#32770" && IsWindowVisible(w);
-    });
-  }
+  const HWND box = wait_for_start_up_box(dialog);
   ASSERT_NE(box, nullptr) << "the user was not told";
   const std::string text = dialog_process::texts_of(box);
   EXPECT_NE(text.find(path), std::string::npos) << text;
@@ -302,17 +310,13 @@ TEST(interrupted_save, nothing_is_held_while_the_kept_copy_box_waits) {
   {
     dialog_process dialog("");
     // The dialog may meet the same journal and tell about it too.
+    const ULONGLONG end = GetTickCount64() + 20000;
     HWND window = nullptr;
-    for (int i = 0; i < 400 && !window; ++i, Sleep(50)) {
-      const HWND its_box = find_top_level([&](HWND w) {
-        return process_of(w) == dialog.id() && class_of(w) == "#32770" && IsWindowVisible(w);
-      });
-      if (its_box) PostMessageA(GetDlgItem(its_box, IDOK), BM_CLICK, 0, 0);
-      window = find_top_level([&](HWND w) {
-        return process_of(w) == dialog.id() && class_of(w) != "#32770" && IsWindowVisible(w);
-      });
+    while (!window && GetTickCount64() < end && dialog.running()) {
+      if (const HWND its_box = wait_for_start_up_box(dialog, 50)) PostMessageA(GetDlgItem(its_box, IDOK), BM_CLICK, 0, 0);
+      window = dialog.wait_for_window(50);
     }
-    ASSERT_NE(dialog.wait_for_window(), nullptr);
+    ASSERT_NE(window, nullptr);
     const HWND check = dialog.find_control("Button", "启用自动调频功能");
     ASSERT_NE(check, nullptr);
     EXPECT_EQ(SendMessageW(check, BM_GETCHECK, 0, 0), BST_CHECKED) << "the dialog did not read the file";
