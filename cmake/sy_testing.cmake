@@ -11,6 +11,13 @@ if(WIN32 AND EXISTS ${SY_GTEST_SOURCE_DIR}/CMakeLists.txt)
   set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
   # gtest's sources must keep their ASCII literals as they are.
   add_subdirectory(${SY_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  # -O1: the library's code is as small as at the build type's -O3 and it
+  # compiles in two thirds of the time (gtest-all.cc alone costs seconds).
+  if(MINGW)
+    foreach(library gtest gtest_main gmock gmock_main)
+      target_compile_options(${library} PRIVATE -O1)
+    endforeach()
+  endif()
   if(NOT TARGET GTest::gtest_main)
     add_library(GTest::gtest ALIAS gtest)
     add_library(GTest::gtest_main ALIAS gtest_main)
@@ -33,8 +40,9 @@ if(WIN32)
   list(APPEND SY_TEST_PCH_HEADERS <windows.h>)
 endif()
 if(MINGW)
-  # GoogleTest itself keeps its optimisation: unoptimised, its library grows
-  # fivefold and each test binary's link costs more than its compiling saves.
+  # GoogleTest itself stays optimised (-O1, above): unoptimised, its library
+  # grows fivefold and each test binary's link costs more than its compiling
+  # saves.
   set(SY_TEST_COMPILE_OPTIONS -O0)
 endif()
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/sy_test_pch.cpp CONTENT "// The precompiled header's own translation unit.\n")

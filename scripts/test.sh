@@ -3,7 +3,8 @@
 # AddressSanitizer and UBSan) and its fuzz targets, then the Windows builds of
 # both architectures (x86_64 and i686) under Wine and Xvfb, each with the
 # release package made from it unpacked and run. Installs whatever is missing
-# first. Ends with CTest's summaries and a table of the stages' times.
+# on the way, each part before the first stage that needs it. Ends with
+# CTest's summaries and a table of the stages' times.
 #
 # SY_TEST_REPRODUCIBLE=1 adds a stage beside the Wine suites: a clone of the
 # commit at another path must give the same packages byte for byte. It costs
@@ -12,18 +13,19 @@
 # CI leaves it to scripts/check-reproducible.sh.
 #
 # The stages overlap so that both cores stay busy: the native core and the
-# fuzz targets build and run beside the Windows builds, and the two Windows
-# suites run at once, each with CTest running its tests in parallel (the
-# locks that keep tests apart are in cmake/sy_testing.cmake). Each stage
+# fuzz targets build and run beside the installs and the Windows builds, at
+# a lower priority, since the Windows build and then its suite are the
+# longest chain; Wine and Xvfb are installed, and the Wine prefix made, while
+# the Windows programs build; the two Windows suites run at once, each with
+# CTest running its tests in parallel (the locks that keep tests apart are in
+# cmake/sy_testing.cmake). Each stage
 # writes its output to build/test-logs/<stage>.log; a failing stage's log is
 # shown at the end.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 source scripts/wine-env.sh
-
-# One apt-get run for everything, the fuzz targets' compiler included.
-SY_WITH_PACKAGING=1 SY_WITH_FUZZ=1 scripts/install-deps.sh
+export SY_WITH_PACKAGING=1 SY_WITH_FUZZ=1
 
 jobs=$(nproc 2>/dev/null || echo 2)
 # Tests under Wine mostly wait for windows, files and processes; more run at
@@ -93,7 +95,7 @@ finish() {
   # A lane still running (the script was interrupted or failed early) goes
   # with its tests before the prefixes' Wine ends.
   local lane
-  for lane in ${core_lane:-} ${x64_lane:-} ${reproducible_lane:-}; do
+  for lane in ${core_lane:-} ${wine_lane:-} ${x64_lane:-} ${reproducible_lane:-}; do
     stop_tree "$lane"
   done
   stop_wine build/windows
@@ -117,6 +119,11 @@ build() {
   shift
   cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j"$jobs" "$@"
 }
+# The build tree's Wine prefix, made on an X display of its own: Wine's
+# first start in it shows its desktop.
+make_prefix() {
+  scripts/xvfb-display.sh 1024x768 bash -c 'source scripts/wine-env.sh && sy_wine_env "$1" && sy_wine_prefix_ready' _ "$1"
+}
 # One Windows suite on an X display of its own; the 32-bit one leaves out
 # what does not depend on the architecture and costs the most time: the runs
 # under other code pages.
@@ -131,18 +138,38 @@ wine_suite() {
 # The 32-bit programs need Wine's 32-bit loader, which a kernel built without
 # 32-bit support refuses to start ("Exec format error"). There the i686 suite
 # cannot run at all: it is reported as skipped, with the reason, never as
-# passed.
-runs_32_bit() { /usr/lib/wine/wine --version >/dev/null 2>&1; }
+# passed. Asked before Wine is installed; asked Wine itself before the suite.
+x86_skipped=$(scripts/can-run-32-bit.sh) || true
+wine_runs_32_bit() {
+  local out
+  out=$(/usr/lib/wine/wine --version 2>&1) && return 0
+  x86_skipped="this machine cannot start 32-bit programs: $(printf '%s\n' "$out" | tail -n 1 | sed "s/^.*: line [0-9]*: //")"
+  return 1
+}
 
-x86_skipped=""
-if ! runs_32_bit; then
-  x86_skipped="this machine cannot start 32-bit programs: $( (/usr/lib/wine/wine --version 2>&1 || true) | tail -n 1 | sed "s/^.*: line [0-9]*: //")"
-fi
+# install <group>: a stage that installs what the group needs, where
+# something is missing (scripts/install-deps.sh says what in its log).
+install() { scripts/install-deps.sh "$1"; }
+# The native core's lane, below the Windows build's priority.
+start_core_lane() {
+  { renice -n 10 -p "$BASHPID" >/dev/null && stage native native && stage fuzz fuzz; } &
+  core_lane=$!
+}
 
 echo "== Native core, fuzz targets and Windows builds (logs in $logs)"
 start_all=$(date +%s)
-{ stage native native && stage fuzz fuzz; } &
-core_lane=$!
+# The native tools are on a fresh machine of ours; where they are, the core
+# builds and runs while the rest is installed.
+core_lane=""
+scripts/install-deps.sh --check native && start_core_lane
+stage install-build install build
+sed -n 's/^/   /p' "$logs/install-build.log"
+[ -n "$core_lane" ] || start_core_lane
+# Wine, Xvfb and the fonts while the Windows programs build, then the build
+# tree's Wine prefix, which the first Wine test would otherwise make.
+mkdir -p build/windows
+{ stage install-run install run && stage wine-prefix make_prefix build/windows; } &
+wine_lane=$!
 stage build-windows build windows
 if [ -z "$x86_skipped" ]; then
   stage build-windows-x86 build windows-x86
@@ -161,8 +188,13 @@ if [ "${SY_TEST_REPRODUCIBLE:-0}" = 1 ] && [ "$(cut -d' ' -f1 "$logs/package.tim
   reproducible_lane=$!
 fi
 
+wait "$wine_lane"
+wine_lane=""
+sed -n 's/^/   /p' "$logs/install-run.log"
+[ -n "$x86_skipped" ] || wine_runs_32_bit || true
+
 echo "== Tests under Wine: windows and windows-x86 at once"
-if [ "$(cut -d' ' -f1 "$logs/build-windows.time")" = 0 ]; then
+if [ "$(cut -d' ' -f1 "$logs/build-windows.time")" = 0 ] && [ "$(cut -d' ' -f1 "$logs/install-run.time")" = 0 ]; then
   stage wine-windows wine_suite windows &
   x64_lane=$!
 else
@@ -170,7 +202,7 @@ else
 fi
 if [ -n "$x86_skipped" ]; then
   echo "== wine-windows-x86: SKIPPED ($x86_skipped)"
-elif [ "$(cut -d' ' -f1 "$logs/build-windows-x86.time")" = 0 ]; then
+elif [ "$(cut -d' ' -f1 "$logs/build-windows-x86.time")" = 0 ] && [ "$(cut -d' ' -f1 "$logs/install-run.time")" = 0 ]; then
   stage wine-windows-x86 wine_suite windows-x86 -E '_cp1252$|_cp65001$'
 fi
 [ -z "$x64_lane" ] || wait "$x64_lane"
@@ -204,7 +236,7 @@ done
 echo
 echo "== Stages (wall and CPU seconds; they overlap, so the walls add up to more than the total)"
 printf '%-20s %8s %8s  %s\n' stage wall CPU result
-for name in native fuzz build-windows build-windows-x86 package reproducible wine-windows wine-windows-x86; do
+for name in install-build native fuzz install-run wine-prefix build-windows build-windows-x86 package reproducible wine-windows wine-windows-x86; do
   if [ -f "$logs/$name.time" ]; then
     read -r status wall cpu <"$logs/$name.time"
     case "$status" in
