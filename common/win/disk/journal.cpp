@@ -109,8 +109,8 @@ DWORD write_journal(const std::wstring& name, HANDLE target, uint64_t old_size, 
   DWORD error = set_vanish_on_close(journal.get(), true);
   const bool vanishing = error == 0;
   if (error == 0) error = seek(target, 0);
-  for (uint64_t at = 0; error == 0 && !differs && at < old_size; at += IO_PIECE) {
-    const size_t piece = size_t(std::min<uint64_t>(IO_PIECE, old_size - at));
+  for (uint64_t at = 0; error == 0 && !differs && at < old_size; at += buffer.size()) {
+    const size_t piece = size_t(std::min<uint64_t>(buffer.size(), old_size - at));
     error = read_exactly(target, buffer.data(), piece);
     differs = error == 0 && expected && std::memcmp(buffer.data(), expected->data() + at, piece) != 0;
     if (error == 0 && !differs) error = write_piece(journal.get(), buffer.data(), piece);
@@ -131,9 +131,11 @@ DWORD judge_file(HANDLE target, HANDLE journal, const journal_trailer& t, judged
   journal_judge judge(t, size);
   if (const DWORD error = seek(target, 0)) return error;
   if (const DWORD error = seek(journal, 0)) return error;
-  std::vector<char> mine(IO_PIECE), old(IO_PIECE);
-  for (uint64_t at = 0; judge.size_fits() && at < size; at += IO_PIECE) {
-    const size_t piece = size_t(std::min<uint64_t>(IO_PIECE, size - at));
+  // Each piece starts on a block, as the judge takes them.
+  const size_t piece_size = save_piece();
+  std::vector<char> mine(piece_size), old(piece_size);
+  for (uint64_t at = 0; judge.size_fits() && at < size; at += piece_size) {
+    const size_t piece = size_t(std::min<uint64_t>(piece_size, size - at));
     const size_t old_piece = at >= t.old_size ? 0 : size_t(std::min<uint64_t>(piece, t.old_size - at));
     if (const DWORD error = read_exactly(target, mine.data(), piece)) return error;
     if (const DWORD error = read_exactly(journal, old.data(), old_piece)) return error;
@@ -151,8 +153,8 @@ DWORD judge_file(HANDLE target, HANDLE journal, const journal_trailer& t, judged
 DWORD put_back(HANDLE journal, HANDLE target, uint64_t old_size, std::vector<char>& buffer) {
   if (const DWORD error = seek(journal, 0)) return error;
   if (const DWORD error = seek(target, 0)) return error;
-  for (uint64_t at = 0; at < old_size; at += IO_PIECE) {
-    const size_t piece = size_t(std::min<uint64_t>(IO_PIECE, old_size - at));
+  for (uint64_t at = 0; at < old_size; at += buffer.size()) {
+    const size_t piece = size_t(std::min<uint64_t>(buffer.size(), old_size - at));
     if (const DWORD error = read_exactly(journal, buffer.data(), piece)) return error;
     if (const DWORD error = write_piece(target, buffer.data(), piece)) return error;
   }

@@ -43,7 +43,8 @@ DWORD find_journal(const file_names& names, const journal_places& places, std::o
 // `expected` on the way, when given), then the trailer, flushed, and only
 // then kept: until that point it vanishes with its handle, so a kill leaves
 // nothing. On failure, or when the file differs (`differs`), nothing of it
-// is left. `journal` is the open journal on success.
+// is left. `journal` is the open journal on success. A step moves at most
+// `buffer`'s size (save_piece()), here and in put_back.
 DWORD write_journal(const std::wstring& name, HANDLE target, uint64_t old_size, const std::string& trailer,
                     const std::string_view* expected, bool& differs, std::vector<char>& buffer, file_handle& journal);
 

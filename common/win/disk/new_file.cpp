@@ -27,8 +27,9 @@ DWORD write_vanishing_file(const std::wstring& name, std::string_view bytes, fil
     delete_file(name);
     return error;
   }
-  for (size_t at = 0; error == 0 && at < bytes.size(); at += IO_PIECE)
-    error = write_piece(file.get(), bytes.data() + at, std::min(IO_PIECE, bytes.size() - at));
+  const size_t piece = save_piece();
+  for (size_t at = 0; error == 0 && at < bytes.size(); at += piece)
+    error = write_piece(file.get(), bytes.data() + at, std::min(piece, bytes.size() - at));
   if (error == 0) error = flush(file.get());
   if (error != 0) file.reset();  // it vanishes
   return error;

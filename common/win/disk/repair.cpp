@@ -113,7 +113,7 @@ outcome settle(found_journal& journal, const file_names& names, told_copy& told,
     case judged_as::new_content: return remove_journal(journal);
     case judged_as::mixed: {
       if (target.write_error != 0) return cannot_check(journal, target, names, target.write_error, tell);
-      std::vector<char> buffer(IO_PIECE);
+      std::vector<char> buffer(save_piece());
       if (const DWORD error = put_back(journal.handle.get(), target.handle.get(), t.old_size, buffer))
         return done(error);
       return remove_journal(journal);

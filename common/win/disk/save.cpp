@@ -15,8 +15,6 @@ using namespace save_step;
 
 namespace {
 
-static_assert(IO_PIECE % JOURNAL_BLOCK == 0, "a write of ours never ends inside a block");
-
 save_outcome failed(DWORD error) {
   save_outcome outcome;
   outcome.error = error;
@@ -32,8 +30,9 @@ save_outcome changed() {
 // Writes `bytes` from the start of `file`, a piece a step.
 DWORD write_from_start(HANDLE file, std::string_view bytes) {
   if (const DWORD error = seek(file, 0)) return error;
-  for (size_t at = 0; at < bytes.size(); at += IO_PIECE) {
-    if (const DWORD error = write_piece(file, bytes.data() + at, std::min(IO_PIECE, bytes.size() - at))) return error;
+  const size_t piece = save_piece();
+  for (size_t at = 0; at < bytes.size(); at += piece) {
+    if (const DWORD error = write_piece(file, bytes.data() + at, std::min(piece, bytes.size() - at))) return error;
   }
   return 0;
 }
@@ -93,7 +92,7 @@ save_outcome save_existing(const file_names& names, HANDLE target, std::string_v
   now.identity = identity;
   const std::string trailer =
       trailer_bytes(make_trailer(identity.volume, identity.index, old_size, bytes, time_now()));
-  std::vector<char> buffer(IO_PIECE);
+  std::vector<char> buffer(save_piece());
   file_handle journal;
   std::wstring journal_name;
   bool differs = false;

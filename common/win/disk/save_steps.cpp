@@ -1,5 +1,6 @@
 #include "common/win/disk/save_steps.h"
 
+#include "common/save_journal.h"
 #include "common/win/file_io.h"
 
 #include <atomic>
@@ -16,6 +17,9 @@ struct fault {
 };
 std::vector<fault> g_faults;  // set by tests only, before they save
 std::atomic<unsigned> g_steps{0};
+std::atomic<size_t> g_piece{IO_PIECE};
+
+static_assert(IO_PIECE % JOURNAL_BLOCK == 0, "a write of ours never ends inside a block");
 
 // False, with the error set, where a test made this step fail.
 bool step() {
@@ -41,6 +45,14 @@ void clear_save_faults() {
 }
 
 unsigned save_steps_taken() { return g_steps; }
+
+bool set_save_piece(size_t bytes) {
+  if (bytes == 0 || bytes > IO_PIECE || bytes % JOURNAL_BLOCK != 0) return false;
+  g_piece = bytes;
+  return true;
+}
+
+size_t save_piece() { return g_piece; }
 
 namespace save_step {
 

@@ -2,10 +2,12 @@
 // The file operations of a save and of its repair, each one a step that a
 // test can end or fail (add_save_fault): so a test reaches every state a
 // killed or failing save can leave, one step after another, without timing.
-// The programs never set a fault; a step then costs one comparison.
+// The programs never set a fault nor the piece; a step then costs one
+// comparison.
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -18,6 +20,17 @@ namespace sy {
 void add_save_fault(unsigned step, DWORD error, UINT exit_code = 0);
 void clear_save_faults();
 unsigned save_steps_taken();
+
+// The most bytes one step reads or writes: IO_PIECE, unless a test sets less
+// so that a table of some KiB takes as many steps, and reaches the same
+// states, as one of some MiB. Refused (false, the piece unchanged) unless a
+// whole number of journal blocks, more than none and at most IO_PIECE: a
+// save's write then never ends inside a block, which the repair relies on.
+// clear_save_faults leaves it: it belongs to the test, not to one save. The
+// reading and writing loops of file_io keep IO_PIECE: they are no steps, and
+// split no piece of a step, which is never larger.
+bool set_save_piece(size_t bytes);
+size_t save_piece();
 
 namespace save_step {
 

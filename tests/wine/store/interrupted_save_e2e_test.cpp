@@ -26,9 +26,12 @@ namespace {
 using namespace sy_test;
 
 // Large contents are compared with ==, never EXPECT_EQ: a failure would make
-// GoogleTest print and diff megabytes.
-constexpr size_t OLD_SIZE = 3u << 20;
-constexpr size_t NEW_SIZE = 5u << 19;
+// GoogleTest print and diff them whole.
+// The killed save goes in small pieces (the driver's --piece), three of the
+// old table and three of the new: the programs, which repair in their own
+// large pieces, then read in one piece a journal written in three.
+constexpr size_t OLD_SIZE = 3 * SMALL_SAVE_PIECE;
+constexpr size_t NEW_SIZE = 5 * SMALL_SAVE_PIECE / 2;
 // The other program's line, after a line end of its own: the file it found
 // may end inside a line.
 const std::string THEIR_LINE = "\r\nzzzz 外来词\r\n";
@@ -75,7 +78,7 @@ const other_write OTHER_WRITES[] = {
     {"appends a line", [](const std::string& torn, const std::string&) { return torn + THEIR_LINE; }},
     {"writes back a shorter old content",
      [](const std::string&, const std::string& old_content) {
-       return whole_lines(old_content.substr(0, old_content.size() - 104850));
+       return whole_lines(old_content.substr(0, old_content.size() - SMALL_SAVE_PIECE / 10));
      }},
 };
 
@@ -87,7 +90,8 @@ bool leave_torn_save(const std::string& path, const std::string& old_content, co
   const std::string new_content = scratch / "new.bin";
   write_bytes(new_content, generated_table(2, NEW_SIZE));
   for (unsigned step = 1; step < 100; ++step) {
-    child_process driver(bin_dir() + "sy_save_driver.exe", "\"" + (save_as.empty() ? path : save_as) + "\" \"" +
+    child_process driver(bin_dir() + "sy_save_driver.exe", small_pieces_argument() + "\"" +
+                                                               (save_as.empty() ? path : save_as) + "\" \"" +
                                                                new_content + "\" " + std::to_string(step) + ":0");
     EXPECT_TRUE(driver.wait_for_exit(60000));
     EXPECT_EQ(driver.exit_code(), KILLED_AT_STEP) << "the save completed before any step tore the file";

@@ -1,8 +1,10 @@
 // A program that saves one file and nothing else, for tests that end a save
 // at a chosen step (or at a random moment) and look at what it left.
-// Usage: sy_save_driver [--side-copy] <path> <file holding the new content> [<step>:<error>]...
+// Usage: sy_save_driver [--side-copy] [--piece <bytes>] <path> <file holding the new content> [<step>:<error>]...
 // With --side-copy it keeps the content as the editor's copy beside the file
-// instead of saving it.
+// instead of saving it. --piece sets the most bytes a step moves, so that a
+// small table takes as many steps as a large one (87 for a size the save
+// refuses).
 // An error of 0 ends the process at that step with KILLED_AT_STEP. The exit
 // code is the save's result otherwise.
 #include "common/win/gbk_text.h"
@@ -16,8 +18,20 @@
 #include <string>
 
 int main(int argc, char** argv) {
-  const bool side_copy = argc > 1 && std::string(argv[1]) == "--side-copy";
-  if (side_copy) {
+  bool side_copy = false;
+  for (;;) {
+    const std::string option = argc > 1 ? argv[1] : "";
+    if (option == "--side-copy") {
+      side_copy = true;
+    } else if (option == "--piece" && argc > 2) {
+      char* rest = nullptr;
+      const unsigned long bytes = std::strtoul(argv[2], &rest, 10);
+      if (*rest != '\0' || !sy::set_save_piece(bytes)) return 87;
+      --argc;
+      ++argv;
+    } else {
+      break;
+    }
     --argc;
     ++argv;
   }

@@ -34,9 +34,12 @@ using namespace sy_test;
 // GoogleTest print and diff megabytes.
 
 // A table whose first tenth changed, as a user's edit of a code table does,
-// and that grows or shrinks.
+// and that grows or shrinks, sized in the pieces it is saved in: two or three
+// of them each way, so that the journal is written and read back, and the
+// file rewritten, in several steps.
 struct save_case {
   const char* name;
+  size_t piece;
   std::string old_content;
   std::string new_content;
 };
@@ -49,14 +52,15 @@ std::string edited(const std::string& old_content, size_t new_size) {
   return bytes;
 }
 
-save_case growing() {
-  const std::string old_content = generated_table(1, 2u << 20);
-  return {"growing", old_content, edited(old_content, old_content.size() + 700 * 1024 + 123)};
+save_case growing(size_t piece) {
+  const std::string old_content = generated_table(1, 2 * piece);
+  return {"growing", piece, old_content, edited(old_content, old_content.size() + piece / 1024 * 700 + 123)};
 }
 
-save_case shrinking() {
-  const std::string old_content = generated_table(1, (2u << 20) + 13);
-  return {"shrinking", old_content, edited(old_content, 1500 * 1024 + 77)};
+// The old content's last piece is a few bytes.
+save_case shrinking(size_t piece) {
+  const std::string old_content = generated_table(1, 2 * piece + 13);
+  return {"shrinking", piece, old_content, edited(old_content, piece / 1024 * 1500 + 77)};
 }
 
 // Where a step's end leaves a file: the file and its journal (if any), so
@@ -104,10 +108,10 @@ const std::vector<other_program>& other_programs() {
          std::string bytes = read_bytes(path) + "\r\nzzzz 外来词\r\n";
          return write_in_place(path, bytes) ? std::optional<std::string>(bytes) : std::nullopt;
        }},
-      // A prefix of the old content, a little shorter than it.
+      // A prefix of the old content, a tenth of a piece shorter than it.
       {"shortens",
        [](const std::string& path, const save_case& c) {
-         std::string bytes = c.old_content.substr(0, c.old_content.size() - 104850);
+         std::string bytes = c.old_content.substr(0, c.old_content.size() - c.piece / 10);
          return write_in_place(path, bytes) ? std::optional<std::string>(bytes) : std::nullopt;
        }},
       // A prefix of the old content exactly as long as the new one.
@@ -222,10 +226,10 @@ class save_walk : public ::testing::TestWithParam<walk_place> {
   }
   // The two tables for the two plain places; one, growing, for the others,
   // whose steps are the same but for where the journal goes.
-  std::vector<save_case> cases() const {
+  std::vector<save_case> cases(size_t piece) const {
     if (GetParam() == walk_place::beside_the_file || GetParam() == walk_place::in_the_users_folder)
-      return {growing(), shrinking()};
-    return {growing()};
+      return {growing(piece), shrinking(piece)};
+    return {growing(piece)};
   }
   // A rename over the file breaks its link: the link is then another file.
   bool skipped(const other_program& other) const {
@@ -239,8 +243,11 @@ class save_walk : public ::testing::TestWithParam<walk_place> {
   std::string repair_path_;
 };
 
+// The driver and this process's repair work in small pieces.
 TEST_P(save_walk, every_step_ended_by_a_kill_loses_nothing) {
-  for (const save_case& c : cases()) {
+  const small_save_pieces piece;
+  ASSERT_TRUE(piece.set());
+  for (const save_case& c : cases(SMALL_SAVE_PIECE)) {
     SCOPED_TRACE(c.name);
     const std::string content_file = dir_ / "new.bin";
     write_bytes(content_file, c.new_content);
@@ -249,8 +256,8 @@ TEST_P(save_walk, every_step_ended_by_a_kill_loses_nothing) {
     for (unsigned n = 1;; ++n) {
       SCOPED_TRACE("killed at step " + std::to_string(n));
       ASSERT_LT(n, 200u) << "the save never completed";
-      child_process driver(bin_dir() + "sy_save_driver.exe",
-                           "\"" + path() + "\" \"" + content_file + "\" " + std::to_string(n) + ":0");
+      child_process driver(bin_dir() + "sy_save_driver.exe", small_pieces_argument() + "\"" + path() + "\" \"" +
+                                                                 content_file + "\" " + std::to_string(n) + ":0");
       ASSERT_TRUE(driver.wait_for_exit(120000));
       if (driver.exit_code() != KILLED_AT_STEP) {
         ASSERT_EQ(driver.exit_code(), 0u);
@@ -322,7 +329,9 @@ TEST_P(save_walk, every_step_failing_returns_its_error_and_keeps_the_file_whole)
     DWORD error;
     bool next_too;
   };
-  for (const save_case& c : cases()) {
+  const small_save_pieces piece;
+  ASSERT_TRUE(piece.set());
+  for (const save_case& c : cases(SMALL_SAVE_PIECE)) {
     for (const failure f : {failure{ERROR_DISK_FULL, false}, failure{ERROR_WRITE_FAULT, false},
                             failure{ERROR_WRITE_FAULT, true}}) {
       SCOPED_TRACE(std::string(c.name) + ", error " + std::to_string(f.error) + (f.next_too ? " twice" : ""));
@@ -372,11 +381,13 @@ TEST_P(save_walk, every_step_failing_returns_its_error_and_keeps_the_file_whole)
 
 // Saves ended at random moments by the clock instead of by a step. Not for
 // CI: where a kill lands is luck. SY_KILL_RUNS (default 20) kills per case.
+// Tables of MiB in the programs' own pieces, so that a save lasts long
+// enough for a kill to land inside it.
 TEST_P(save_walk, soak_kills_at_random_moments_lose_nothing) {
   const char* runs_text = std::getenv("SY_KILL_RUNS");
   const int runs = runs_text ? std::atoi(runs_text) : 20;
   std::mt19937 random(std::random_device{}());
-  for (const save_case& c : cases()) {
+  for (const save_case& c : cases(sy::IO_PIECE)) {
     SCOPED_TRACE(c.name);
     const std::string content_file = dir_ / "new.bin";
     write_bytes(content_file, c.new_content);
@@ -397,8 +408,10 @@ TEST_P(save_walk, soak_kills_at_random_moments_lose_nothing) {
 // The editor's copy of a file's content before it saves over another
 // program's change, beside the file or, where the folder takes no new file,
 // in the user's folder: ended or failing at any step, it is whole or not
-// there at all, and the file is untouched.
+// there at all, and the file is untouched. The copy is one piece.
 TEST(side_copy_walk, every_step_ended_or_failing_leaves_the_copy_whole_or_nothing) {
+  const small_save_pieces piece;
+  ASSERT_TRUE(piece.set());
   for (const bool in_room : {false, true}) {
     SCOPED_TRACE(in_room ? "in the user's folder" : "beside the file");
     temp_directory dir;
@@ -407,7 +420,7 @@ TEST(side_copy_walk, every_step_ended_or_failing_leaves_the_copy_whole_or_nothin
     const std::string path = dir / (in_room ? std::string(248, 'n') + ".usr" : "shuoyun.usr");
     const std::string room = users_folder.path() + "\\朔云中文\\存盘日志";
     write_bytes(path, "aaaa 工\r\n");
-    const std::string content = generated_table(3, 1u << 20);
+    const std::string content = generated_table(3, SMALL_SAVE_PIECE);
     const std::string content_file = dir / "content.bin";
     write_bytes(content_file, content);
     // Beside the file, or, where a step failed there, in the user's folder.
@@ -423,8 +436,8 @@ TEST(side_copy_walk, every_step_ended_or_failing_leaves_the_copy_whole_or_nothin
     for (unsigned n = 1;; ++n) {
       SCOPED_TRACE("step " + std::to_string(n));
       ASSERT_LT(n, 100u) << "the copy was never made";
-      child_process driver(bin_dir() + "sy_save_driver.exe",
-                           "--side-copy \"" + path + "\" \"" + content_file + "\" " + std::to_string(n) + ":0");
+      child_process driver(bin_dir() + "sy_save_driver.exe", "--side-copy " + small_pieces_argument() + "\"" + path +
+                                                                 "\" \"" + content_file + "\" " + std::to_string(n) + ":0");
       ASSERT_TRUE(driver.wait_for_exit(60000));
       EXPECT_TRUE(read_bytes(path) == "aaaa 工\r\n") << "the file was touched";
       const std::vector<std::string> made = copies();

@@ -517,8 +517,11 @@ TEST(write_own_file, renames_a_whole_new_content_over_the_old) {
 // most, and then says that the file is being written. Each open it tries is
 // a step of the seam, refused here as the running save would refuse it.
 TEST(repair_killed_save, waits_for_a_journal_held_by_a_save_in_progress) {
-  const std::string old_content(2u << 20, 'o');  // more than one piece of a write: a failing one tears it
-  const std::string new_content(3u << 20, 'n');
+  const sy_test::small_save_pieces pieces;
+  ASSERT_TRUE(pieces.set());
+  // More than one piece of a write: a failing one tears it.
+  const std::string old_content(2 * sy_test::SMALL_SAVE_PIECE, 'o');
+  const std::string new_content(3 * sy_test::SMALL_SAVE_PIECE, 'n');
   for (const unsigned refusals : {3u, 100000u}) {
     SCOPED_TRACE(refusals == 3 ? "held for a moment" : "held on and on");
     temp_directory dir;
@@ -553,7 +556,9 @@ TEST(file_names, a_subst_drive_names_the_same_file) {
   if (!dir || !*dir || !drive || !*drive) GTEST_SKIP() << "no drive made for the folder (scripts/symlink-test.sh)";
   const std::string path = std::string(dir) + "\\subst.usr";
   const std::string through_drive = std::string(drive) + "\\subst.usr";
-  const std::string old_content(2u << 20, 'o');
+  const sy_test::small_save_pieces pieces;
+  ASSERT_TRUE(pieces.set());
+  const std::string old_content(2 * sy_test::SMALL_SAVE_PIECE, 'o');
   ASSERT_TRUE(write_file(path, old_content));
   const sy::file_names direct = sy::names_of(sy::wide_from_gbk(path));
   const sy::file_names by_drive = sy::names_of(sy::wide_from_gbk(through_drive));
@@ -562,7 +567,7 @@ TEST(file_names, a_subst_drive_names_the_same_file) {
   EXPECT_TRUE(direct.identity->same_file(*by_drive.identity));
   EXPECT_EQ(sy::instance_keys_for_file(sy::wide_from_gbk(through_drive)),
             sy::instance_keys_for_file(sy::wide_from_gbk(path)));
-  sy_test::leave_torn_save(path, old_content, std::string(3u << 20, 'n'));
+  sy_test::leave_torn_save(path, old_content, std::string(3 * sy_test::SMALL_SAVE_PIECE, 'n'));
   ASSERT_NE(read_file(path), old_content);
   EXPECT_EQ(sy::repair_killed_save(sy::wide_from_gbk(through_drive)), 0u);
   EXPECT_EQ(read_file(path), old_content) << "the torn file was not put back through the drive";

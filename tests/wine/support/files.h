@@ -5,9 +5,11 @@
 // the files are reached through the wide API, so a Chinese path works
 // whatever the system's code page.
 #include "common/win/disk/repair.h"
+#include "common/win/disk/save_steps.h"
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -57,6 +59,28 @@ bool file_exists(const std::string& path);
 }  // namespace sy_test
 
 namespace sy_test {
+
+// The piece that tests walking a save's steps save in: a few journal blocks.
+// A table of tens of KiB then takes as many steps, and is left in the same
+// states, as one of MiB in the programs' pieces, for a fraction of the bytes
+// moved.
+constexpr size_t SMALL_SAVE_PIECE = 16 * 1024;
+
+// This process saves and repairs in `bytes` pieces while it lives, in those
+// of before again after; set() is false where the size was refused.
+class small_save_pieces {
+ public:
+  explicit small_save_pieces(size_t bytes = SMALL_SAVE_PIECE)
+      : before_(sy::save_piece()), set_(sy::set_save_piece(bytes)) {}
+  ~small_save_pieces() { sy::set_save_piece(before_); }
+  small_save_pieces(const small_save_pieces&) = delete;
+  small_save_pieces& operator=(const small_save_pieces&) = delete;
+  bool set() const { return set_; }
+
+ private:
+  size_t before_;
+  bool set_;
+};
 
 // Leaves `path` as a save of `new_content` over `old_content` leaves it when
 // the save fails halfway and cannot put the old content back at once: the
