@@ -133,6 +133,30 @@ sy_wine_prefix_ready() {
   ) 9>"$WINEPREFIX.lock"
 }
 
+# A Wine setup started for a run of its tests (scripts/wine-setup.sh) keeps
+# its screen's display number, its Xvfb's PID and its size beside the prefix,
+# in <prefix>.screen.
+sy_is_xvfb() { [ "$(cat "/proc/$1/comm" 2>/dev/null)" = Xvfb ]; }
+
+# Prints the display of the prefix's running setup if its screen has that
+# size. Usage: sy_wine_setup_display <width>x<height>
+sy_wine_setup_display() {
+  local number pid size
+  read -r number pid size 2>/dev/null <"$WINEPREFIX.screen" || return 1
+  [ "$size" = "$1" ] && sy_is_xvfb "$pid" || return 1
+  echo ":$number"
+}
+
+# Ends the prefix's Wine and the screen of its setup, if any.
+sy_wine_setup_stop() {
+  local number pid size
+  "$SY_WINESERVER" -k >/dev/null 2>&1 || true
+  if read -r number pid size 2>/dev/null <"$WINEPREFIX.screen"; then
+    ! sy_is_xvfb "$pid" || kill "$pid" 2>/dev/null || true
+  fi
+  rm -f "$WINEPREFIX.screen"
+}
+
 # Directory of the nearest CMake build tree above a path.
 sy_build_dir_of() {
   local dir
