@@ -143,7 +143,7 @@ TEST(editor_e2e, discard_asks_and_no_keeps_editing_yes_leaves_the_file_alone) {
   EXPECT_NE(GetDlgItem(box, IDNO), nullptr);
   EXPECT_EQ(GetDlgItem(box, IDCANCEL), nullptr);
   sy_test::press_box_button(box, IDNO);
-  EXPECT_TRUE(editor.stays_open());
+  EXPECT_FALSE(editor.wait_for_exit(1500));
   EXPECT_EQ(editor.find_box("信息"), nullptr);
   EXPECT_EQ(editor.text(), u"typed a\nb\r\n");
 
@@ -456,7 +456,7 @@ TEST(editor_e2e, a_failed_save_keeps_editing_and_the_next_try_saves) {
     EXPECT_NE(message.find(u"存盘退出"), std::u16string::npos);
     sy_test::press_box_button(box, IDOK);
 
-    EXPECT_TRUE(editor.stays_open());
+    EXPECT_FALSE(editor.wait_for_exit(1500));
     EXPECT_EQ(editor.find_box("存盘失败"), nullptr);
     EXPECT_EQ(editor.text(), typed);
     EXPECT_EQ(editor.selection(), (std::pair<DWORD, DWORD>(1, 3)));
@@ -518,7 +518,7 @@ TEST(editor_e2e, save_asks_before_making_a_deleted_file_anew) {
   EXPECT_NE(sy_test::box_wide_text(box).find(u"删除"), std::u16string::npos);
   EXPECT_NE(GetDlgItem(box, IDNO), nullptr);
   sy_test::press_box_button(box, IDNO);
-  EXPECT_TRUE(editor.stays_open());
+  EXPECT_FALSE(editor.wait_for_exit(1500));
   EXPECT_EQ(editor.focus(), editor.text_area());
   EXPECT_FALSE(sy_test::file_exists(path));
   EXPECT_EQ(input_method.reload_codes(), std::vector<int>{});
@@ -650,7 +650,7 @@ TEST(editor_e2e, save_asks_where_both_changed_a_line_and_keeps_the_other_version
   EXPECT_NE(asked.find(u"bo 了"), std::u16string::npos);
   ASSERT_NE(GetDlgItem(box, IDNO), nullptr);
   ASSERT_TRUE(sy_test::press_box_button(box, IDNO)) << "the box stayed";
-  EXPECT_TRUE(editor.stays_open());
+  EXPECT_FALSE(editor.wait_for_exit(1500));
   EXPECT_EQ(editor.selection(), (std::pair<DWORD, DWORD>(6, 6)));  // at the line asked about
   EXPECT_EQ(read_bytes(path), disk);
   EXPECT_EQ(input_method.reload_codes(), std::vector<int>{});
@@ -712,7 +712,7 @@ TEST(editor_e2e, save_refuses_a_typed_character_that_gbk_cannot_hold) {
   EXPECT_NE(message.find(u"\uAC00"), std::u16string::npos);
   EXPECT_NE(message.find(u"U+AC00"), std::u16string::npos);
   sy_test::press_box_button(box, IDOK);
-  EXPECT_TRUE(editor.stays_open());
+  EXPECT_FALSE(editor.wait_for_exit(1500));
   EXPECT_EQ(read_bytes(path), "line one\r\nline two\r\n");
   EXPECT_EQ(sy_test::write_time_of(path), time_before);
   // The character is marked, and the mark shows: the text has the focus.
@@ -747,7 +747,7 @@ TEST(editor_e2e, save_refuses_a_stray_byte_that_the_next_character_would_complet
   EXPECT_NE(message.find(u"“x”"), std::u16string::npos);
   EXPECT_NE(message.find(u"“" + std::u16string(1, char16_t(hanzi[0])) + u"”"), std::u16string::npos);
   sy_test::press_box_button(box, IDOK);
-  EXPECT_TRUE(editor.stays_open());
+  EXPECT_FALSE(editor.wait_for_exit(1500));
   EXPECT_EQ(read_bytes(path), "aa \xB9\xA4\r\nabc \xB9\r\n");
   EXPECT_EQ(sy_test::write_time_of(path), time_before);
   EXPECT_EQ(editor.selection(), (std::pair<DWORD, DWORD>(after_byte - 1, after_byte + 1)));
@@ -773,7 +773,7 @@ TEST(editor_e2e, without_a_file_argument_the_text_is_empty_and_save_keeps_editin
   HWND box = editor.wait_for_box("信息");
   ASSERT_NE(box, nullptr);
   sy_test::press_box_button(box, IDOK);
-  EXPECT_TRUE(editor.stays_open());
+  EXPECT_FALSE(editor.wait_for_exit(1500));
   EXPECT_EQ(editor.text(), u"abc");
 }
 
@@ -789,9 +789,9 @@ TEST(editor_e2e, only_a_close_request_from_outside_closes_it) {
   editor.type_text(u"typed ");
 
   ASSERT_TRUE(sy_test::type_alt_f4_and_wait_until_taken(editor.main_window())) << "Alt+F4 did not reach the editor";
-  EXPECT_TRUE(editor.stays_open()) << "Alt+F4 closed it";
+  EXPECT_FALSE(editor.wait_for_exit(1000)) << "Alt+F4 closed it";
   PostMessageA(editor.main_window(), WM_SYSCOMMAND, SC_CLOSE, 0);
-  EXPECT_TRUE(editor.stays_open()) << "SC_CLOSE closed it";
+  EXPECT_FALSE(editor.wait_for_exit(1000)) << "SC_CLOSE closed it";
   EXPECT_EQ(editor.text(), u"typed aa 工\r\n");
 
   PostMessageA(editor.main_window(), WM_CLOSE, 0, 0);

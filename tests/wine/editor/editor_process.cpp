@@ -84,11 +84,6 @@ HWND editor_process::focus() const {
   return info.hwndFocus;
 }
 
-bool editor_process::stays_open() const {
-  if (!main_window_ || !type_shift_and_wait_until_taken(main_window_)) return false;
-  return running() && IsWindow(main_window_);
-}
-
 void editor_process::choose(UINT command) const {
   PostMessageA(main_window_, WM_COMMAND, MAKEWPARAM(command, 0), 0);
 }

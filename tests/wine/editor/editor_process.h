@@ -40,12 +40,6 @@ class editor_process {
   HWND wait_for_box(const std::string& caption, DWORD timeout_ms = 30000) const;
   HWND find_box(const std::string& caption) const;
 
-  // True when it is still open once it has handled what it was given and
-  // what it gave itself: its window took a Shift key typed now, which comes
-  // after every message already posted to it, a close it posted itself too,
-  // and the window and the process are still there. An editor about to end
-  // has ended, or lost its window, by then; nothing is waited out.
-  bool stays_open() const;
   // True when it ended; exit_code() is then set.
   bool wait_for_exit(DWORD timeout_ms = 30000) { return process_.wait_for_exit(timeout_ms); }
   bool running() const { return process_.running(); }

@@ -63,75 +63,39 @@ bool pump_messages() {
   return quit;
 }
 
-namespace {
-
-// Brings `window` to the foreground and types `count` key strokes, each a
-// virtual-key code going down (false) or up (true).
-bool type_to(HWND window, const WORD* codes, const bool* up, int count) {
+bool type_alt_f4_to(HWND window) {
   SetForegroundWindow(window);
   for (int waited = 0; GetForegroundWindow() != window; waited += 20) {
     if (waited >= 5000) return false;
     Sleep(20);
   }
   INPUT keys[4] = {};
-  for (int i = 0; i < count; ++i) {
+  const WORD codes[4] = {VK_MENU, VK_F4, VK_F4, VK_MENU};
+  for (int i = 0; i < 4; ++i) {
     keys[i].type = INPUT_KEYBOARD;
     keys[i].ki.wVk = codes[i];
-    keys[i].ki.dwFlags = up[i] ? KEYEVENTF_KEYUP : 0;
+    keys[i].ki.dwFlags = i < 2 ? 0 : KEYEVENTF_KEYUP;
   }
-  return SendInput(UINT(count), keys, sizeof(INPUT)) == UINT(count);
-}
-
-// Attaches this thread's input to that of `window`'s thread (another
-// process's), runs `typing`, and detaches again. While the two are attached
-// they share one key state, which changes only as that thread takes each key
-// from its queue, so `typing` can watch it.
-template <typename Typing>
-bool attached_to(HWND window, Typing typing) {
-  const DWORD thread = GetWindowThreadProcessId(window, nullptr);
-  if (thread == 0 || thread == GetCurrentThreadId()) return false;
-  if (!AttachThreadInput(GetCurrentThreadId(), thread, TRUE)) return false;
-  const bool result = typing();
-  AttachThreadInput(GetCurrentThreadId(), thread, FALSE);
-  return result;
-}
-
-// Waits until `state` holds for the shared key state, or the window went.
-template <typename State>
-bool key_state_reached(HWND window, DWORD timeout_ms, State state) {
-  for (DWORD waited = 0;; waited += 20) {
-    if (state()) return true;
-    if (waited >= timeout_ms || !IsWindow(window)) return false;
-    Sleep(20);
-  }
-}
-
-}  // namespace
-
-bool type_alt_f4_to(HWND window) {
-  const WORD codes[4] = {VK_MENU, VK_F4, VK_F4, VK_MENU};
-  const bool up[4] = {false, false, true, true};
-  return type_to(window, codes, up, 4);
+  return SendInput(4, keys, sizeof(INPUT)) == 4;
 }
 
 bool type_alt_f4_and_wait_until_taken(HWND window, DWORD timeout_ms) {
-  return attached_to(window, [&] {
-    const SHORT before = GetKeyState(VK_F4);
-    return type_alt_f4_to(window) &&
-           key_state_reached(window, timeout_ms, [&] { return (GetKeyState(VK_F4) & 1) != (before & 1); });
-  });
-}
-
-bool type_shift_and_wait_until_taken(HWND window, DWORD timeout_ms) {
-  // By the key's down state rather than its toggle: a new thread may start
-  // with the toggle that the last one left.
-  const WORD shift = VK_SHIFT;
-  const bool down = false, up = true;
-  auto is_down = [] { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; };
-  return attached_to(window, [&] {
-    return !is_down() && type_to(window, &shift, &down, 1) && key_state_reached(window, timeout_ms, is_down) &&
-           type_to(window, &shift, &up, 1) && key_state_reached(window, timeout_ms, [&] { return !is_down(); });
-  });
+  const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+  if (thread == 0 || thread == GetCurrentThreadId()) return false;
+  if (!AttachThreadInput(GetCurrentThreadId(), thread, TRUE)) return false;
+  const SHORT before = GetKeyState(VK_F4);
+  bool taken = false;
+  if (type_alt_f4_to(window)) {
+    for (DWORD waited = 0; waited < timeout_ms; waited += 20) {
+      if ((GetKeyState(VK_F4) & 1) != (before & 1)) {
+        taken = true;
+        break;
+      }
+      Sleep(20);
+    }
+  }
+  AttachThreadInput(GetCurrentThreadId(), thread, FALSE);
+  return taken;
 }
 
 bool running_under_wine() {

@@ -57,12 +57,6 @@ bool type_alt_f4_to(HWND window);
 // shares with this thread while the two are attached toggles F4 then. False
 // when the key did not arrive within the time-out.
 bool type_alt_f4_and_wait_until_taken(HWND window, DWORD timeout_ms = 10000);
-// The same with the Shift key alone, which changes nothing in a window. A key
-// is taken from the queue only after every message posted before it, so once
-// it is taken, whatever the window's thread had posted itself (a close, say)
-// has been handled. False when it was not taken within the time-out or the
-// window went.
-bool type_shift_and_wait_until_taken(HWND window, DWORD timeout_ms = 10000);
 
 // The display's DPI, as the programs' windows take it (96 unless the test
 // runs in a prefix of another scale), and a figure given at 96 DPI scaled to it
