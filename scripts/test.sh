@@ -74,15 +74,13 @@ stage() {
 }
 
 # The prefixes' wineservers (and with them every Wine process the tests
-# started in them) and the screens of their setups end with their suite and,
-# whatever happens, with this script: each build tree has a prefix per Wine
-# setup (cmake/sy_testing.cmake), whose fixture's end an interrupted CTest
-# never reaches.
+# started in them) end with their suite and, whatever happens, with this
+# script: each build tree has a prefix per Wine setup (cmake/sy_testing.cmake).
 stop_wine() {
   local tree=$1 prefix
   for prefix in "$tree"/wineprefix*/; do
     [ -d "$prefix" ] || continue
-    (SY_WINEPREFIX="${prefix%/}" && sy_wine_env "$tree" && sy_wine_setup_stop) >/dev/null 2>&1 || true
+    (SY_WINEPREFIX="${prefix%/}" && sy_wine_env "$tree" && "$SY_WINESERVER" -k) >/dev/null 2>&1 || true
   done
 }
 # A process and everything it started, children first seen, by PID.
@@ -204,9 +202,7 @@ fi
 if [ -n "$x86_skipped" ]; then
   echo "== wine-windows-x86: SKIPPED ($x86_skipped)"
 elif [ "$(cut -d' ' -f1 "$logs/build-windows-x86.time")" = 0 ] && [ "$(cut -d' ' -f1 "$logs/install-run.time")" = 0 ]; then
-  # The starts and stops of the Wine setups are left out too: CTest runs
-  # those that the tests left in need, and only those.
-  stage wine-windows-x86 wine_suite windows-x86 -E '_cp1252$|_cp65001$|^wineprefix-.*_(start|stop)$'
+  stage wine-windows-x86 wine_suite windows-x86 -E '_cp1252$|_cp65001$'
 fi
 [ -z "$x64_lane" ] || wait "$x64_lane"
 [ -z "${reproducible_lane:-}" ] || wait "$reproducible_lane"
