@@ -119,9 +119,11 @@ build() {
   shift
   cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j"$jobs" "$@"
 }
-# Every Wine prefix of the configured build tree, made on an X display of its
-# own: Wine's first start in a prefix shows its desktop.
-make_prefixes() { scripts/xvfb-display.sh 1024x768 scripts/wine-prefixes.sh "$1"; }
+# The build tree's Wine prefix, made on an X display of its own: Wine's
+# first start in it shows its desktop.
+make_prefix() {
+  scripts/xvfb-display.sh 1024x768 bash -c 'source scripts/wine-env.sh && sy_wine_env "$1" && sy_wine_prefix_ready' _ "$1"
+}
 # One Windows suite on an X display of its own; the 32-bit one leaves out
 # what does not depend on the architecture and costs the most time: the runs
 # under other code pages.
@@ -164,10 +166,9 @@ stage install-build install build
 sed -n 's/^/   /p' "$logs/install-build.log"
 [ -n "$core_lane" ] || start_core_lane
 # Wine, Xvfb and the fonts while the Windows programs build, then the build
-# tree's Wine prefixes, which the first test of each Wine setup would
-# otherwise make; CTest's list of them needs the tree configured.
-cmake --preset windows >/dev/null || true  # a failure shows in build-windows
-{ stage install-run install run && stage wine-prefixes make_prefixes build/windows; } &
+# tree's Wine prefix, which the first Wine test would otherwise make.
+mkdir -p build/windows
+{ stage install-run install run && stage wine-prefix make_prefix build/windows; } &
 wine_lane=$!
 stage build-windows build windows
 if [ -z "$x86_skipped" ]; then
@@ -235,7 +236,7 @@ done
 echo
 echo "== Stages (wall and CPU seconds; they overlap, so the walls add up to more than the total)"
 printf '%-20s %8s %8s  %s\n' stage wall CPU result
-for name in install-build native fuzz install-run wine-prefixes build-windows build-windows-x86 package reproducible wine-windows wine-windows-x86; do
+for name in install-build native fuzz install-run wine-prefix build-windows build-windows-x86 package reproducible wine-windows wine-windows-x86; do
   if [ -f "$logs/$name.time" ]; then
     read -r status wall cpu <"$logs/$name.time"
     case "$status" in
