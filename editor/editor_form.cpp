@@ -114,13 +114,8 @@ void editor_form::add_menu_bar() {
 
 void editor_form::add_text_area() {
   const HWND window = main_window.handle();
-  // Made hidden and shown by load_file once its font, place, text and limit
-  // are set: a visible edit control redraws its scroll bars at once at each
-  // of those, and under Wine each themed scroll bar drawn costs dozens of
-  // round trips to the window server. Nothing is painted before the
-  // message loop runs, so the user sees the same window.
   text_area = multiline_edit::create(
-      window, TEXT_AREA_ID, WS_VSCROLL | WS_HSCROLL | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL,
+      window, TEXT_AREA_ID, WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL,
       WS_EX_CLIENTEDGE);  // NOHIDESEL: a word found from the Find dialog shows while the dialog has the focus
   set_text_font();
   on_size();
@@ -132,10 +127,6 @@ void editor_form::add_text_area() {
 void editor_form::load_file() {
   text_area.set_text(u"");
   text_area.set_limit(LARGEST_TEXT);
-  // Shown before the file is read, so that a box of the load (a question
-  // about unsaved edits, a kept copy, a load error) stands over the text
-  // area as ever.
-  text_area.show();
   if (file_argument.empty()) return;
   edits.find_place(file_argument);
   bool recovered = false;

@@ -32,8 +32,6 @@ class multiline_edit {
   void set_limit(UINT_PTR characters) const { SendMessageW(handle_, EM_LIMITTEXT, characters, 0); }
   void set_font(HFONT font) const { SendMessageW(handle_, WM_SETFONT, WPARAM(font), TRUE); }
   void move(int x, int y, int width, int height) const { MoveWindow(handle_, x, y, width, height, TRUE); }
-  // Shows a control made without WS_VISIBLE, without activating anything.
-  void show() const { ShowWindow(handle_, SW_SHOWNA); }
   HWND handle() const { return handle_; }
 
  private:
