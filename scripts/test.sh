@@ -13,9 +13,7 @@
 # CI leaves it to scripts/check-reproducible.sh.
 #
 # The stages overlap so that both cores stay busy: the native core and the
-# fuzz targets build and run beside the installs and the Windows builds, at
-# a lower priority, since the Windows build and then its suite are the
-# longest chain; Wine and Xvfb are installed, and the Wine prefix made, while
+# fuzz targets build and run beside the installs and the Windows builds; Wine and Xvfb are installed, and the Wine prefix made, while
 # the Windows programs build; the two Windows suites run at once, each with
 # CTest running its tests in parallel (the locks that keep tests apart are in
 # cmake/sy_testing.cmake). Each stage
@@ -150,9 +148,11 @@ wine_runs_32_bit() {
 # install <group>: a stage that installs what the group needs, where
 # something is missing (scripts/install-deps.sh says what in its log).
 install() { scripts/install-deps.sh "$1"; }
-# The native core's lane, below the Windows build's priority.
+# The native core's lane. It runs at the build's own priority, so that it
+# ends before the Wine suite starts: tests that type keys to the programs
+# have failed under a CPU load beside them (a modifier key lost).
 start_core_lane() {
-  { renice -n 10 -p "$BASHPID" >/dev/null && stage native native && stage fuzz fuzz; } &
+  { stage native native && stage fuzz fuzz; } &
   core_lane=$!
 }
 
