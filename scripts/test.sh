@@ -13,9 +13,10 @@
 # CI leaves it to scripts/check-reproducible.sh.
 #
 # The stages overlap so that both cores stay busy: the native core and the
-# fuzz targets build and run beside the installs and the Windows builds; Wine and Xvfb are installed, and the Wine prefix made, while
-# the Windows programs build; the two Windows suites run at once, each with
-# CTest running its tests in parallel (the locks that keep tests apart are in
+# fuzz targets build and run beside the installs and the Windows builds;
+# Wine and Xvfb are installed, and the Wine prefix made, while the Windows
+# programs build; the two Windows suites run at once, each with CTest running
+# its tests in parallel (the locks that keep tests apart are in
 # cmake/sy_testing.cmake). Each stage
 # writes its output to build/test-logs/<stage>.log; a failing stage's log is
 # shown at the end.
@@ -145,9 +146,6 @@ wine_runs_32_bit() {
   return 1
 }
 
-# install <group>: a stage that installs what the group needs, where
-# something is missing (scripts/install-deps.sh says what in its log).
-install() { scripts/install-deps.sh "$1"; }
 # The native core's lane. It runs at the build's own priority, so that it
 # ends before the Wine suite starts: tests that type keys to the programs
 # have failed under a CPU load beside them (a modifier key lost).
@@ -162,13 +160,13 @@ start_all=$(date +%s)
 # builds and runs while the rest is installed.
 core_lane=""
 scripts/install-deps.sh --check native && start_core_lane
-stage install-build install build
+stage install-build scripts/install-deps.sh build
 sed -n 's/^/   /p' "$logs/install-build.log"
 [ -n "$core_lane" ] || start_core_lane
 # Wine, Xvfb and the fonts while the Windows programs build, then the build
 # tree's Wine prefix, which the first Wine test would otherwise make.
 mkdir -p build/windows
-{ stage install-run install run && stage wine-prefix make_prefix build/windows; } &
+{ stage install-run scripts/install-deps.sh run && stage wine-prefix make_prefix build/windows; } &
 wine_lane=$!
 stage build-windows build windows
 if [ -z "$x86_skipped" ]; then
