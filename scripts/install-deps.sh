@@ -79,6 +79,8 @@ if [ "$run" = 1 ]; then
   fi
   command -v xvfb-run >/dev/null || need xvfb
   command -v xauth >/dev/null || need xauth
+  # scripts/x-keyboard-without-modifiers.py, for the tests' screens.
+  command -v python3 >/dev/null || need python3
   command -v flock >/dev/null || need util-linux
   command -v fc-match >/dev/null || need fontconfig
   fc-list 2>/dev/null | grep -qi 'WenQuanYi Micro Hei' || need fonts-wqy-microhei
