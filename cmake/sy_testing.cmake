@@ -79,10 +79,18 @@ endfunction()
 #              another system;
 #   en:<lane>  the same in a prefix of its own (wineprefix-en-<lane>);
 #   dpi144     wineprefix-144dpi, a display at 150 %.
-#   Each run in a setup other than zh brings a screen of its own (SY_SCREEN),
-#   which the prefix's Wine must have left before the next run: such a test
-#   takes its whole prefix, whatever it uses. A prefix costs its creation
-#   (wineboot, some seconds of CPU), so lanes are few.
+#   A setup other than zh has a screen of its own (SY_SCREEN), so that its
+#   windows never meet those of another prefix; such a test takes its whole
+#   prefix, whatever it uses. Each setup is a CTest fixture of two tests,
+#   <prefix>_start and <prefix>_stop (scripts/wine-setup.sh): they start
+#   the setup's screen, if it has one, and its prefix's Wine before its first
+#   test and end them after its last, so that its tests do not each pay for
+#   starting them; a test run alone still gets them. Without its fixture (a
+#   script that runs wine-run.sh itself), each run in a setup with a screen
+#   brings one of its own and waits for its Wine to end. A prefix is a copy
+#   of a template made once per build tree and locale (scripts/wine-env.sh),
+#   which costs about a sixth of the CPU of making one; lanes are still few,
+#   as each copy takes as much disk as a prefix.
 # A new test needs nothing more than its LOCKS; one that shows a window, or
 # starts a program that does, locks desktop_input. COST (seconds, roughly)
 # lets CTest start the long tests first. TIMEOUT only catches a hang: tests
@@ -97,26 +105,35 @@ function(sy_wine_test test)
     set(W_SETUP zh)
   endif()
   set(environment ${W_ENVIRONMENT})
+  set(setup_environment "")
   if(W_SETUP STREQUAL "zh")
-    set(locks ${W_LOCKS})
+    set(prefix wineprefix)
   elseif(W_SETUP MATCHES "^zh:([a-z0-9_]+)$")
-    list(APPEND environment "SY_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-${CMAKE_MATCH_1}" "SY_SCREEN=1024x768")
-    set(locks wineprefix-${CMAKE_MATCH_1})
+    set(prefix wineprefix-${CMAKE_MATCH_1})
+    set(setup_environment "SY_WINEPREFIX=${CMAKE_BINARY_DIR}/${prefix}" "SY_SCREEN=1024x768")
   elseif(W_SETUP MATCHES "^en(:([a-z0-9_]+))?$")
     set(prefix wineprefix-en)
     if(CMAKE_MATCH_2)
       set(prefix wineprefix-en-${CMAKE_MATCH_2})
     endif()
-    list(APPEND environment "SY_WINE_LOCALE=C.UTF-8" "SY_WINEPREFIX=${CMAKE_BINARY_DIR}/${prefix}"
-         "SY_SCREEN=1024x768")
-    set(locks ${prefix})
+    set(setup_environment "SY_WINE_LOCALE=C.UTF-8" "SY_WINEPREFIX=${CMAKE_BINARY_DIR}/${prefix}"
+        "SY_SCREEN=1024x768")
   elseif(W_SETUP STREQUAL "dpi144")
-    list(APPEND environment "SY_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-144dpi" "SY_WINE_LOGPIXELS=144"
-         "SY_EXPECTED_DPI=144" "SY_SCREEN=1536x1152")
-    set(locks wineprefix-144dpi)
+    set(prefix wineprefix-144dpi)
+    set(setup_environment "SY_WINEPREFIX=${CMAKE_BINARY_DIR}/${prefix}" "SY_WINE_LOGPIXELS=144"
+        "SY_SCREEN=1536x1152")
+    list(APPEND environment "SY_EXPECTED_DPI=144")
   else()
     message(FATAL_ERROR "sy_wine_test(${test}): unknown setup ${W_SETUP}")
   endif()
+  list(APPEND environment ${setup_environment})
+  if(W_SETUP STREQUAL "zh")
+    set(locks ${W_LOCKS})
+  else()
+    set(locks ${prefix})
+  endif()
+  sy_wine_setup_fixture(${prefix} ${setup_environment})
+  set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED ${prefix})
   if(locks)
     set_tests_properties(${test} PROPERTIES RESOURCE_LOCK "${locks}")
   endif()
@@ -129,6 +146,25 @@ function(sy_wine_test test)
   if(W_COST)
     set_tests_properties(${test} PROPERTIES COST ${W_COST})
   endif()
+endfunction()
+
+# sy_wine_setup_fixture(<prefix> <environment...>): the fixture <prefix> of
+# the setup with that prefix and environment, made by its first test.
+function(sy_wine_setup_fixture prefix)
+  get_property(made GLOBAL PROPERTY SY_WINE_SETUP_${prefix})
+  if(made)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY SY_WINE_SETUP_${prefix} TRUE)
+  foreach(action start stop)
+    add_test(NAME ${prefix}_${action}
+             COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/wine-setup.sh ${action} ${CMAKE_BINARY_DIR})
+    if(ARGN)
+      set_tests_properties(${prefix}_${action} PROPERTIES ENVIRONMENT "${ARGN}")
+    endif()
+  endforeach()
+  set_tests_properties(${prefix}_start PROPERTIES FIXTURES_SETUP ${prefix})
+  set_tests_properties(${prefix}_stop PROPERTIES FIXTURES_CLEANUP ${prefix})
 endfunction()
 
 # sy_add_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [LOCKS <resources...>]

@@ -73,13 +73,15 @@ stage() {
 }
 
 # The prefixes' wineservers (and with them every Wine process the tests
-# started in them) end with their suite and, whatever happens, with this
-# script: each build tree has a prefix per Wine setup (cmake/sy_testing.cmake).
+# started in them) and the screens of their setups end with their suite and,
+# whatever happens, with this script: each build tree has a prefix per Wine
+# setup (cmake/sy_testing.cmake), whose fixture's end an interrupted CTest
+# never reaches.
 stop_wine() {
   local tree=$1 prefix
   for prefix in "$tree"/wineprefix*/; do
     [ -d "$prefix" ] || continue
-    (SY_WINEPREFIX="${prefix%/}" && sy_wine_env "$tree" && "$SY_WINESERVER" -k) >/dev/null 2>&1 || true
+    (SY_WINEPREFIX="${prefix%/}" && sy_wine_env "$tree" && sy_wine_setup_stop) >/dev/null 2>&1 || true
   done
 }
 # A process and everything it started, children first seen, by PID.
@@ -146,9 +148,7 @@ wine_runs_32_bit() {
   return 1
 }
 
-# The native core's lane. It runs at the build's own priority, so that it
-# ends before the Wine suite starts: tests that type keys to the programs
-# have failed under a CPU load beside them (a modifier key lost).
+# The native core's lane, beside the installs and the Windows builds.
 start_core_lane() {
   { stage native native && stage fuzz fuzz; } &
   core_lane=$!
@@ -201,7 +201,9 @@ fi
 if [ -n "$x86_skipped" ]; then
   echo "== wine-windows-x86: SKIPPED ($x86_skipped)"
 elif [ "$(cut -d' ' -f1 "$logs/build-windows-x86.time")" = 0 ] && [ "$(cut -d' ' -f1 "$logs/install-run.time")" = 0 ]; then
-  stage wine-windows-x86 wine_suite windows-x86 -E '_cp1252$|_cp65001$'
+  # The starts and stops of the Wine setups are left out too: CTest runs
+  # those that the tests left in need, and only those.
+  stage wine-windows-x86 wine_suite windows-x86 -E '_cp1252$|_cp65001$|^wineprefix-.*_(start|stop)$'
 fi
 [ -z "$x64_lane" ] || wait "$x64_lane"
 [ -z "${reproducible_lane:-}" ] || wait "$reproducible_lane"

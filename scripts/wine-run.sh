@@ -6,17 +6,26 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/wine-env.sh"
 
-# A run that needs a screen of another size (SY_SCREEN, such as 1536x1152
-# for a display at 150 %) brings a screen of its own whatever DISPLAY is.
+sy_wine_env "$(sy_build_dir_of "$1")"
+
+# A run in a setup with a screen of its own (SY_SCREEN, such as 1536x1152 for
+# a display at 150 %) runs on the screen of the setup when a run of its tests
+# started one (scripts/wine-setup.sh), else brings one, whatever DISPLAY is.
 if [ -n "${SY_SCREEN:-}" ] && [ -z "${SY_OWN_SCREEN:-}" ]; then
-  export SY_OWN_SCREEN=1
-  exec "$here/xvfb-display.sh" "$SY_SCREEN" "$0" "$@"
+  if setup_display=$(sy_wine_setup_display "$SY_SCREEN"); then
+    export DISPLAY=$setup_display
+  else
+    # A setup whose screen is gone or of another size is no use: its Wine,
+    # kept running, would hold this run's wait for its Wine to end below.
+    [ ! -f "$WINEPREFIX.screen" ] || sy_wine_setup_stop
+    export SY_OWN_SCREEN=1
+    exec "$here/xvfb-display.sh" "$SY_SCREEN" "$0" "$@"
+  fi
 fi
 if [ -z "${DISPLAY:-}" ]; then
   exec "$here/xvfb-display.sh" 1024x768 "$0" "$@"
 fi
 
-sy_wine_env "$(sy_build_dir_of "$1")"
 sy_wine_prefix_ready
 
 # The prefix's first program starts Wine's background processes (wineserver,
