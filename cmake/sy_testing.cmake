@@ -8,27 +8,28 @@ set(SY_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources")
 if(WIN32 AND EXISTS ${SY_GTEST_SOURCE_DIR}/CMakeLists.txt)
   # Debian ships the GoogleTest sources; build them with the cross compiler.
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  # No test uses GoogleMock: its library would only cost compiling.
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   # gtest's sources must keep their ASCII literals as they are.
   add_subdirectory(${SY_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
   # -O1: the library's code is as small as at the build type's -O3 and it
   # compiles in two thirds of the time (gtest-all.cc alone costs seconds).
   if(MINGW)
-    foreach(library gtest gtest_main gmock gmock_main)
+    foreach(library gtest gtest_main)
       target_compile_options(${library} PRIVATE -O1)
     endforeach()
   endif()
   if(NOT TARGET GTest::gtest_main)
     add_library(GTest::gtest ALIAS gtest)
     add_library(GTest::gtest_main ALIAS gtest_main)
-    add_library(GTest::gmock ALIAS gmock)
   endif()
 else()
   find_package(GTest REQUIRED)
 endif()
 include(GoogleTest)
 
-# Test code builds for speed of building: it checks the code under test and
+# Test code builds for speed of building (unoptimised, one precompiled
+# header, a unity build of each binary): it checks the code under test and
 # is never shipped, and its GoogleTest macros take most of an optimising
 # compiler's time. The code under test keeps the build type's flags: the
 # tests link the very libraries the programs are linked from. Every test
@@ -57,6 +58,7 @@ function(sy_test_code target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${SY_TEST_COMPILE_OPTIONS})
   target_precompile_headers(${target} REUSE_FROM sy_test_pch)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
 endfunction()
 
 # Under Wine the tests run in parallel (scripts/test.sh gives CTest -j). Each
@@ -176,9 +178,9 @@ function(sy_add_test)
   cmake_parse_arguments(T "NO_MAIN" "NAME;TIMEOUT;SETUP;COST" "SOURCES;LIBS;LOCKS;ARGS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   if(T_NO_MAIN)
-    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest)
   else()
-    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest_main)
   endif()
   sy_test_code(${T_NAME})
   if(WIN32)

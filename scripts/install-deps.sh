@@ -47,7 +47,6 @@ if [ "$native" = 1 ]; then
   command -v g++ >/dev/null || need g++
   [ -f /usr/src/googletest/CMakeLists.txt ] || need googletest
   [ -f /usr/include/gtest/gtest.h ] || need libgtest-dev
-  [ -f /usr/include/gmock/gmock.h ] || need libgmock-dev
   if [ "${SY_WITH_FUZZ:-0}" = 1 ]; then
     command -v clang++ >/dev/null || need clang
     # Debian ships the libFuzzer runtime apart from the compiler.

@@ -21,12 +21,11 @@ namespace {
 using sy::DISCARD_AND_EXIT_COMMAND;
 using sy::SAVE_AND_EXIT_COMMAND;
 using sy_test::editor_process;
+using sy_test::in_quotes;
 using sy_test::names_in;
 using sy_test::read_bytes;
 using sy_test::temp_directory;
 using sy_test::write_bytes;
-
-std::string in_quotes(const std::string& path) { return "\"" + path + "\""; }
 
 // Opens `path`, chooses "存盘退出" and waits for a clean end.
 testing::AssertionResult save_unchanged(const std::string& arguments, const std::string& work_dir = "") {

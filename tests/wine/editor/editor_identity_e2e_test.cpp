@@ -30,6 +30,7 @@ namespace {
 
 using sy::SAVE_AND_EXIT_COMMAND;
 using sy_test::editor_process;
+using sy_test::in_quotes;
 using sy_test::read_bytes;
 using sy_test::temp_directory;
 using sy_test::write_bytes;
@@ -40,7 +41,6 @@ const std::u16string TYPED = u"zz 朔云\r";
 const std::u16string RECOVERED = u"zz 朔云\r\naa 工\r\n";  // TYPED at the start of CONTENT
 const std::string SAVED = "zz 朔云\r\naa 工\r\n";
 
-std::string in_quotes(const std::string& path) { return "\"" + path + "\""; }
 bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::string upper_ascii(std::string text) {

@@ -21,11 +21,11 @@ namespace {
 using sy::DISCARD_AND_EXIT_COMMAND;
 using sy::SAVE_AND_EXIT_COMMAND;
 using sy_test::editor_process;
+using sy_test::in_quotes;
 using sy_test::read_bytes;
 using sy_test::temp_directory;
 using sy_test::write_bytes;
 
-std::string in_quotes(const std::string& path) { return "\"" + path + "\""; }
 
 std::string upper_ascii(std::string text) {
   for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));  // GBK bytes >= 0x80 stay

@@ -10,6 +10,9 @@
 
 namespace sy_test {
 
+// A path as one argument of a command line.
+inline std::string in_quotes(const std::string& path) { return "\"" + path + "\""; }
+
 class editor_process {
  public:
   // Starts edit.exe of program_dir() with `arguments` after the program

@@ -26,13 +26,13 @@ namespace {
 using sy::DISCARD_AND_EXIT_COMMAND;
 using sy::SAVE_AND_EXIT_COMMAND;
 using sy_test::editor_process;
+using sy_test::in_quotes;
 using sy_test::read_bytes;
 using sy_test::temp_directory;
 using sy_test::write_bytes;
 
 constexpr DWORD PAUSE_COPY_LIMIT_MS = 10000;  // a killed editor may lose at most this much typing
 
-std::string in_quotes(const std::string& path) { return "\"" + path + "\""; }
 
 bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 

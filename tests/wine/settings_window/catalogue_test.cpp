@@ -5,7 +5,6 @@
 #include "common/win/gbk_text.h"
 #include "tests/wine/settings_window/test_support.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <set>

@@ -11,6 +11,7 @@
 #include "common/win/ini_file.h"
 
 #include "tests/wine/support/files.h"
+#include "tests/wine/store/ini_platform_reads.h"
 #include "tests/wine/support/windows.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,9 @@
 
 namespace {
 
+using sy_test::ends_in_a_lone_lead_byte;
+using sy_test::INI_DEFAULT_INT;
+using sy_test::INI_DEFAULT_TEXT;
 using sy_test::temp_directory;
 using sy_test::write_file;
 
@@ -129,22 +133,6 @@ std::string trimmed(const std::string& name) {
   return first == std::string::npos ? "" : name.substr(first, last - first + 1);
 }
 
-// True when the text's last byte is a lead byte with no trail byte after it,
-// read from the start as GBK reads (a lead byte and the byte after it are one
-// character).
-bool ends_in_a_lone_lead_byte(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    const bool lead = static_cast<unsigned char>(text[i]) >= 0x81 && static_cast<unsigned char>(text[i]) <= 0xFE;
-    if (lead && i + 1 == text.size()) return true;
-    i += lead ? 2 : 1;
-  }
-  return false;
-}
-
-constexpr char DEFAULT_TEXT[] = "<default>";
-constexpr int DEFAULT_INT = -77;
-
 // Where we differ from the platform on purpose, each as a rule that the read
 // must follow instead. The program asks only for the fixed names of its key
 // table, which have no blanks and no ';'.
@@ -165,17 +153,17 @@ constexpr int DEFAULT_INT = -77;
 // when no rule covers the read (then both must agree).
 const char* rule_broken(const std::string& section, const std::string& key, const std::string& read,
                         const std::string& ours, const std::string& platform, const std::string& path) {
-  const std::string nothing = read == "text" ? DEFAULT_TEXT : std::to_string(DEFAULT_INT);
+  const std::string nothing = read == "text" ? INI_DEFAULT_TEXT : std::to_string(INI_DEFAULT_INT);
   if (has_outer_blank(section) || has_outer_blank(key)) {
     if (ours != nothing) return "ours found a name asked for with outer blanks";
     const std::string s = trimmed(section), k = trimmed(key);
     std::string platform_trimmed;
     if (read == "text") {
       char buffer[260] = {};
-      GetPrivateProfileStringA(s.c_str(), k.c_str(), DEFAULT_TEXT, buffer, sizeof buffer, path.c_str());
+      GetPrivateProfileStringA(s.c_str(), k.c_str(), INI_DEFAULT_TEXT, buffer, sizeof buffer, path.c_str());
       platform_trimmed = buffer;
     } else {
-      platform_trimmed = std::to_string(static_cast<int>(GetPrivateProfileIntA(s.c_str(), k.c_str(), DEFAULT_INT, path.c_str())));
+      platform_trimmed = std::to_string(static_cast<int>(GetPrivateProfileIntA(s.c_str(), k.c_str(), INI_DEFAULT_INT, path.c_str())));
     }
     return platform == platform_trimmed ? "" : "the platform read the blank-padded name unlike the trimmed one";
   }
@@ -204,11 +192,11 @@ std::vector<difference> compare_reads(const std::string& path, const sy::ini_doc
   for (const std::string& section : SECTIONS) {
     for (const std::string& key : keys_of(ours.bytes())) {
       char buffer[260] = {};
-      GetPrivateProfileStringA(section.c_str(), key.c_str(), DEFAULT_TEXT, buffer, sizeof buffer, path.c_str());
-      const int platform_int = static_cast<int>(GetPrivateProfileIntA(section.c_str(), key.c_str(), DEFAULT_INT, path.c_str()));
+      GetPrivateProfileStringA(section.c_str(), key.c_str(), INI_DEFAULT_TEXT, buffer, sizeof buffer, path.c_str());
+      const int platform_int = static_cast<int>(GetPrivateProfileIntA(section.c_str(), key.c_str(), INI_DEFAULT_INT, path.c_str()));
       const difference reads[] = {
-          {section, key, "text", ours.get_string(section, key, DEFAULT_TEXT), buffer},
-          {section, key, "integer", std::to_string(ours.get_int(section, key, DEFAULT_INT)), std::to_string(platform_int)}};
+          {section, key, "text", ours.get_string(section, key, INI_DEFAULT_TEXT), buffer},
+          {section, key, "integer", std::to_string(ours.get_int(section, key, INI_DEFAULT_INT)), std::to_string(platform_int)}};
       for (const difference& d : reads) {
         const char* broken = rule_broken(d.section, d.key, d.read, d.ours, d.platform, path);
         if (broken ? *broken != '\0' : d.ours != d.platform)
@@ -284,7 +272,7 @@ TEST(ini_differential, platform_reads_back_what_we_write) {
 
   for (const auto& w : writes) {
     char buffer[260] = {};
-    GetPrivateProfileStringA(w.section, w.key, DEFAULT_TEXT, buffer, sizeof buffer, path.c_str());
+    GetPrivateProfileStringA(w.section, w.key, INI_DEFAULT_TEXT, buffer, sizeof buffer, path.c_str());
     EXPECT_EQ(std::string(buffer), w.value) << "[" << w.section << "] " << w.key;
   }
   const std::vector<difference> differences = compare_reads(path, document);

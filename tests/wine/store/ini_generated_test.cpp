@@ -11,6 +11,7 @@
 #include "common/win/gbk_text.h"
 #include "common/win/ini_file.h"
 
+#include "tests/wine/store/ini_platform_reads.h"
 #include "tests/wine/support/files.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,9 @@
 
 namespace {
 
+using sy_test::ends_in_a_lone_lead_byte;
+using sy_test::INI_DEFAULT_INT;
+using sy_test::INI_DEFAULT_TEXT;
 using sy_test::temp_directory;
 
 // Names are drawn from small pools so that duplicates, case variants and
@@ -161,30 +165,14 @@ const char* name_of(encoding as) {
   }
 }
 
-constexpr char DEFAULT_TEXT[] = "<default>";
-constexpr int DEFAULT_INT = -77;
-
 std::string platform_text(const std::string& path, const std::string& section, const std::string& key) {
   char buffer[260] = {};
-  GetPrivateProfileStringA(section.c_str(), key.c_str(), DEFAULT_TEXT, buffer, sizeof buffer, path.c_str());
+  GetPrivateProfileStringA(section.c_str(), key.c_str(), INI_DEFAULT_TEXT, buffer, sizeof buffer, path.c_str());
   return buffer;
 }
 
 int platform_int(const std::string& path, const std::string& section, const std::string& key) {
-  return int(GetPrivateProfileIntA(section.c_str(), key.c_str(), DEFAULT_INT, path.c_str()));
-}
-
-// True when the text's last byte is a lead byte with no trail byte after it,
-// read from the start as GBK reads (a lead byte and the byte after it are one
-// character).
-bool ends_in_a_lone_lead_byte(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    const bool lead = uint8_t(text[i]) >= 0x81 && uint8_t(text[i]) <= 0xFE;
-    if (lead && i + 1 == text.size()) return true;
-    i += lead ? 2 : 1;
-  }
-  return false;
+  return int(GetPrivateProfileIntA(section.c_str(), key.c_str(), INI_DEFAULT_INT, path.c_str()));
 }
 
 // Reads on which our engine and the platform disagree on purpose or by a
@@ -214,14 +202,14 @@ void compare_reads(const std::string& path, const sy::ini_document& ours, const 
   for (const std::string& section : all_sections) {
     for (const std::string& key : all_keys) {
       ++summary.reads;
-      const std::string our_text = ours.get_string(section, key, DEFAULT_TEXT);
+      const std::string our_text = ours.get_string(section, key, INI_DEFAULT_TEXT);
       const std::string their_text = platform_text(path, section, key);
       if (our_text != their_text) {
         if (known_difference(our_text, their_text)) ++summary.explained;
         else failures += "text [" + escaped(section) + "] " + escaped(key) + ": ours \"" + escaped(our_text) +
                          "\", platform \"" + escaped(their_text) + "\"\n";
       }
-      const int our_int = ours.get_int(section, key, DEFAULT_INT);
+      const int our_int = ours.get_int(section, key, INI_DEFAULT_INT);
       const int their_int = platform_int(path, section, key);
       if (our_int != their_int)
         failures += "integer [" + escaped(section) + "] " + escaped(key) + ": ours " + std::to_string(our_int) +
