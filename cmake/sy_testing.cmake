@@ -169,6 +169,21 @@ function(sy_wine_setup_fixture prefix)
   set_tests_properties(${prefix}_stop PROPERTIES FIXTURES_CLEANUP ${prefix})
 endfunction()
 
+# sy_on_package_programs(<test>): the black-box test runs the programs of the
+# release package when the build has made one (package_tests checks and
+# unpacks it, and names the folder in package-programs.txt): the programs
+# users get, from a folder whose name has spaces and Chinese characters.
+# Without a package, or with one older than the build's programs, the build's
+# own. The tests read the file through Wine, whose drive Z: is the Unix root.
+function(sy_on_package_programs test)
+  set(file ${CMAKE_BINARY_DIR}/package-programs.txt)
+  if(NOT CMAKE_HOST_WIN32)
+    set(file Z:${file})
+  endif()
+  set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED package_programs)
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "SY_PROGRAM_DIR_FILE=${file}")
+endfunction()
+
 # sy_add_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [LOCKS <resources...>]
 #             [NO_MAIN] [TIMEOUT <seconds>] [SETUP <setup>] [COST <seconds>] [ARGS <arguments...>])
 #   One GoogleTest binary. Under Wine, LOCKS names what it shares with other

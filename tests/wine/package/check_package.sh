@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Checks one release package and runs its programs under Wine.
+# Checks one release package and unpacks it as a user would, into a folder
+# whose name has spaces and Chinese characters, for the build's black-box
+# tests under code page 936 to run its programs there (the folder's Windows
+# name goes in <build-dir>/package-programs.txt; tests/wine/CMakeLists.txt).
 #   check_package.sh <package-dir> <package-name> <PE machine, hex> <build-dir>
 # Exit code 77 (a skip for CTest) when the package has not been made.
 set -euo pipefail
 package_dir=$1 name=$2 machine=$3 build=$4
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-scripts=$(cd "$here/../../../scripts" && pwd)
 zip="$package_dir/$name.zip"
+# Until this run has unpacked a package, the black-box tests run the build's
+# own programs.
+marker="$build/package-programs.txt"
+rm -f "$marker"
 if [ ! -f "$zip" ]; then
   echo "No package $zip: run scripts/package.sh first."
   exit 77
@@ -99,24 +104,22 @@ for info in z.infolist():
 sys.exit(0 if ok else 1)
 PY
 
-source "$scripts/wine-env.sh"
-sy_wine_env "$build"
-sy_wine_prefix_ready
-unpack_name="朔云 中文 工具 $name"
-unpack="$WINEPREFIX/drive_c/$unpack_name"
-rm -rf "$unpack"
-mkdir -p "$unpack"
-unzip -q "$zip" -d "$unpack"
-[ -f "$unpack/$name/使用说明.txt" ] || fail "unzip did not restore the guide's Chinese name"
-
-# The same black-box checks as for the build's programs, now on the unpacked
-# ones; the test binaries and the stand-in input method come from the build.
-export SY_PROGRAM_DIR="C:\\$unpack_name\\$name"
-for binary in program_resources_tests settings_e2e_tests editor_e2e_tests; do
-  echo "== $binary on $SY_PROGRAM_DIR"
-  "$scripts/wine-run.sh" "$build/bin/$binary.exe" --gtest_color=no --gtest_brief=1 || fail "$binary"
-done
-rm -rf "$unpack"
+# A package older than the build's programs is not theirs (they were built
+# again since): its content is checked above, but the tests take the build's.
+unpack="$build/package-programs/朔云 中文 工具 $name"
+rm -rf "$build/package-programs"
+if [ "$zip" -nt "$build/bin/edit.exe" ] && [ "$zip" -nt "$build/bin/shuoyun.opt" ]; then
+  mkdir -p "$unpack"
+  unzip -q "$zip" -d "$unpack"
+  [ -f "$unpack/$name/使用说明.txt" ] || fail "unzip did not restore the guide's Chinese name"
+  # Wine's drive Z: is the root of the Unix file system.
+  if [ "$failures" = 0 ]; then
+    printf 'Z:%s\n' "$(printf '%s' "$unpack/$name" | tr / '\\')" >"$marker"
+    echo "== the black-box tests under code page 936 run the programs in $(cat "$marker")"
+  fi
+else
+  echo "== $name.zip is older than the build's programs: the black-box tests run the build's own"
+fi
 
 if [ "$failures" != 0 ]; then
   echo "$failures check(s) of $name failed."

@@ -15,11 +15,38 @@ std::string bin_dir() {
   return path.substr(0, path.find_last_of('\\') + 1);
 }
 
+namespace {
+
+std::wstring environment_variable(const wchar_t* name) {
+  wchar_t value[MAX_PATH] = {};
+  const DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH);
+  return length < MAX_PATH ? std::wstring(value, length) : std::wstring();
+}
+
+// The first line of a UTF-8 text file, or nothing when it cannot be read.
+std::wstring first_line_of(const std::wstring& path) {
+  std::string bytes;
+  if (FILE* file = _wfopen(path.c_str(), L"rb")) {
+    char buffer[4 * MAX_PATH];
+    bytes.assign(buffer, std::fread(buffer, 1, sizeof buffer, file));
+    std::fclose(file);
+  }
+  bytes = bytes.substr(0, bytes.find_first_of("\r\n"));
+  std::wstring line(bytes.size(), L'\0');
+  line.resize(MultiByteToWideChar(CP_UTF8, 0, bytes.data(), int(bytes.size()), &line[0], int(line.size())));
+  return line;
+}
+
+}  // namespace
+
 std::string program_dir() {
-  wchar_t dir[MAX_PATH] = {};
-  const DWORD length = GetEnvironmentVariableW(L"SY_PROGRAM_DIR", dir, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return bin_dir();
-  std::string path = sy::gbk_from_wide(std::wstring_view(dir, length));
+  std::wstring dir = environment_variable(L"SY_PROGRAM_DIR");
+  if (dir.empty()) {
+    const std::wstring named_in = environment_variable(L"SY_PROGRAM_DIR_FILE");
+    if (!named_in.empty()) dir = first_line_of(named_in);
+  }
+  if (dir.empty()) return bin_dir();
+  std::string path = sy::gbk_from_wide(dir);
   if (path.back() != '\\') path += '\\';
   return path;
 }

@@ -12,8 +12,9 @@ namespace sy_test {
 // programs under test and the stand-ins are built there too.
 std::string bin_dir();
 // The directory of the programs under test (shuoyun.opt, edit.exe), with its
-// final backslash: SY_PROGRAM_DIR when set, so that the same black-box tests
-// run against the programs of an unpacked release; else bin_dir().
+// final backslash: SY_PROGRAM_DIR when set, else the one named in the file
+// SY_PROGRAM_DIR_FILE when it is there (an unpacked release), so that the same
+// black-box tests run against the programs users get; else bin_dir().
 std::string program_dir();
 
 class child_process {
