@@ -82,20 +82,11 @@ bool type_alt_f4_to(HWND window) {
 bool type_alt_f4_and_wait_until_taken(HWND window, DWORD timeout_ms) {
   const DWORD thread = GetWindowThreadProcessId(window, nullptr);
   if (thread == 0 || thread == GetCurrentThreadId()) return false;
-  if (!AttachThreadInput(GetCurrentThreadId(), thread, TRUE)) return false;
-  const SHORT before = GetKeyState(VK_F4);
-  bool taken = false;
-  if (type_alt_f4_to(window)) {
-    for (DWORD waited = 0; waited < timeout_ms; waited += 20) {
-      if ((GetKeyState(VK_F4) & 1) != (before & 1)) {
-        taken = true;
-        break;
-      }
-      Sleep(20);
-    }
-  }
-  AttachThreadInput(GetCurrentThreadId(), thread, FALSE);
-  return taken;
+  GetAsyncKeyState(VK_F4);  // clears "pressed since the last call"
+  if (!type_alt_f4_to(window) || !(GetAsyncKeyState(VK_F4) & 1)) return false;
+  // The keys are in the window's queue; a round trip shows its thread runs.
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, timeout_ms, &result) != 0;
 }
 
 bool running_under_wine() {

@@ -52,10 +52,12 @@ testing::AssertionResult tracking_size_is_fixed(HWND window);
 // False when the window did not come to the foreground, so that the key
 // could not have reached it (a test then proves nothing and should fail).
 bool type_alt_f4_to(HWND window);
-// The same for a window of another process, and then waits until that
-// window's thread has taken the F4 key from its queue: the key state it
-// shares with this thread while the two are attached toggles F4 then. False
-// when the key did not arrive within the time-out.
+// The same for a window of another process: false unless the desktop took the
+// F4 key (pressed since the last look) for the foreground window and that
+// window's thread then answers a message within the time-out. No key state
+// shows when the window took the keys: Wine sets an attached thread's key
+// state from the desktop's as keys are queued, and its toggle bits then follow
+// every press on the desktop since the prefix's Wine started.
 bool type_alt_f4_and_wait_until_taken(HWND window, DWORD timeout_ms = 10000);
 
 // The display's DPI, as the programs' windows take it (96 unless the test
