@@ -15,9 +15,10 @@
 # The stages overlap so that both cores stay busy: the native core and the
 # fuzz targets build and run beside the installs and the Windows builds;
 # Wine and Xvfb are installed, and the Wine prefix made, while the Windows
-# programs build; the two Windows suites run at once, each with CTest running
-# its tests in parallel (the locks that keep tests apart are in
-# cmake/sy_testing.cmake). Each stage
+# programs build; the x86_64 suite starts once its programs are built, beside
+# the i686 build and the packaging, and the i686 suite beside it once that is
+# built, each with CTest running its tests in parallel (the locks that keep
+# tests apart are in cmake/sy_testing.cmake). Each stage
 # writes its output to build/test-logs/<stage>.log; a failing stage's log is
 # shown at the end.
 set -euo pipefail
@@ -169,14 +170,33 @@ mkdir -p build/windows
 { stage install-run scripts/install-deps.sh run && stage wine-prefix make_prefix build/windows; } &
 wine_lane=$!
 stage build-windows build windows
+
+# The x86_64 suite starts now, beside the i686 build and the packaging: its
+# package_tests waits for the packages under build/package.lock, which this
+# script holds until they are made (tests/wine/package/check_package.sh).
+exec 9>build/package.lock
+flock 9
+wait "$wine_lane"
+wine_lane=""
+sed -n 's/^/   /p' "$logs/install-run.log"
+[ -n "$x86_skipped" ] || wine_runs_32_bit || true
+
+echo "== Tests under Wine: windows now, windows-x86 once it is built"
+if [ "$(cut -d' ' -f1 "$logs/build-windows.time")" = 0 ] && [ "$(cut -d' ' -f1 "$logs/install-run.time")" = 0 ]; then
+  stage wine-windows wine_suite windows 9>&- &
+  x64_lane=$!
+else
+  x64_lane=""
+fi
 if [ -z "$x86_skipped" ]; then
-  stage build-windows-x86 build windows-x86
+  stage build-windows-x86 build windows-x86 9>&-
 else
   # Its tests cannot run here: the programs are built for the package only.
-  stage build-windows-x86 build windows-x86 --target shuoyun_opt edit
+  stage build-windows-x86 build windows-x86 --target shuoyun_opt edit 9>&-
 fi
 # package.sh takes the programs as built above; it builds nothing again.
-stage package scripts/package.sh --built
+stage package scripts/package.sh --built 9>&-
+exec 9>&-
 
 # Beside the Wine suites: a clone of the commit at another path must give
 # the very packages just made (refused, 77, when tracked files have
@@ -186,18 +206,6 @@ if [ "${SY_TEST_REPRODUCIBLE:-0}" = 1 ] && [ "$(cut -d' ' -f1 "$logs/package.tim
   reproducible_lane=$!
 fi
 
-wait "$wine_lane"
-wine_lane=""
-sed -n 's/^/   /p' "$logs/install-run.log"
-[ -n "$x86_skipped" ] || wine_runs_32_bit || true
-
-echo "== Tests under Wine: windows and windows-x86 at once"
-if [ "$(cut -d' ' -f1 "$logs/build-windows.time")" = 0 ] && [ "$(cut -d' ' -f1 "$logs/install-run.time")" = 0 ]; then
-  stage wine-windows wine_suite windows &
-  x64_lane=$!
-else
-  x64_lane=""
-fi
 if [ -n "$x86_skipped" ]; then
   echo "== wine-windows-x86: SKIPPED ($x86_skipped)"
 elif [ "$(cut -d' ' -f1 "$logs/build-windows-x86.time")" = 0 ] && [ "$(cut -d' ' -f1 "$logs/install-run.time")" = 0 ]; then

@@ -8,6 +8,9 @@
 set -euo pipefail
 package_dir=$1 name=$2 machine=$3 build=$4
 zip="$package_dir/$name.zip"
+# scripts/test.sh holds this lock while it makes the packages, beside the
+# tests that begin with this one.
+[ ! -e "$package_dir.lock" ] || flock "$package_dir.lock" true
 # Until this run has unpacked a package, the black-box tests run the build's
 # own programs.
 marker="$build/package-programs.txt"
