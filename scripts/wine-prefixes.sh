@@ -12,7 +12,7 @@ import json, os, subprocess, sys
 script, build = sys.argv[1:]
 for test in json.load(sys.stdin)["tests"]:
     props = {p["name"]: p["value"] for p in test.get("properties", [])}
-    if "FIXTURES_SETUP" in props:
+    if "FIXTURES_SETUP" in props and test["name"].startswith("wineprefix"):
         setup = dict(v.split("=", 1) for v in props.get("ENVIRONMENT", []))
         subprocess.run([script, "prepare", build], env={**os.environ, **setup}, check=True)
 ' "$here/wine-setup.sh" "$build"

@@ -2,7 +2,8 @@
 # Checks one release package and unpacks it as a user would, into a folder
 # whose name has spaces and Chinese characters, for the build's black-box
 # tests under code page 936 to run its programs there (the folder's Windows
-# name goes in <build-dir>/package-programs.txt; tests/wine/CMakeLists.txt).
+# name goes in <build-dir>/package-programs.txt; sy_on_package_programs in
+# cmake/sy_testing.cmake).
 #   check_package.sh <package-dir> <package-name> <PE machine, hex> <build-dir>
 # Exit code 77 (a skip for CTest) when the package has not been made.
 set -euo pipefail

@@ -1,9 +1,11 @@
 #include "tests/wine/support/process.h"
 
+#include "common/win/disk/update.h"
 #include "common/win/gbk_text.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace sy_test {
@@ -25,13 +27,8 @@ std::wstring environment_variable(const wchar_t* name) {
 
 // The first line of a UTF-8 text file, or nothing when it cannot be read.
 std::wstring first_line_of(const std::wstring& path) {
-  std::string bytes;
-  if (FILE* file = _wfopen(path.c_str(), L"rb")) {
-    char buffer[4 * MAX_PATH];
-    bytes.assign(buffer, std::fread(buffer, 1, sizeof buffer, file));
-    std::fclose(file);
-  }
-  bytes = bytes.substr(0, bytes.find_first_of("\r\n"));
+  std::string bytes = sy::read_as_is(path).bytes;
+  bytes.resize(std::min(bytes.size(), bytes.find_first_of("\r\n")));
   std::wstring line(bytes.size(), L'\0');
   line.resize(MultiByteToWideChar(CP_UTF8, 0, bytes.data(), int(bytes.size()), &line[0], int(line.size())));
   return line;
